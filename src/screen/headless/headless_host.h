@@ -1,0 +1,77 @@
+// The headless host: pages in memory, a program clock that advances only by
+// the machine time the services charge and by waits, and a script of timed key
+// events. Tests and the replay tool run the real program on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/host.h"
+
+namespace tropf {
+
+struct ScriptEvent {
+  enum class Kind { Key, KeyDown, Shot, Quit };
+  std::int64_t atNs = 0;  // program time since start
+  Kind kind = Kind::Key;
+  KeyCode key{};     // Kind::Key
+  std::string path;  // Kind::Shot
+};
+
+class HeadlessHost : public Host {
+ public:
+  // startCentis: time of day at which the program clock starts (default 12:00:00.00).
+  explicit HeadlessHost(std::int64_t startCentis = 12LL * 3600 * 100);
+
+  // Events must come in non-decreasing time; equal times act in the order added.
+  void AddEvent(ScriptEvent e);
+  void Key(double atSeconds, KeyCode key);
+  void KeyDown(double atSeconds);  // a modifier alone
+  void Type(double atSeconds, std::string_view cp437);
+  void Shot(double atSeconds, std::string path);
+  void Quit(double atSeconds);
+
+  // When set, the program ends (status 0) at the first sync point after the
+  // last event has been acted on, as the replay tool wants. Otherwise a program
+  // that waits for a key after the last event ends there (status 0) instead of
+  // waiting forever.
+  void EndWhenScriptRunsOut(bool on) { endWhenDone_ = on; }
+
+  // Program time in nanoseconds since start, and in seconds.
+  std::int64_t ProgramNs() const;
+  double ProgramSeconds() const { return static_cast<double>(ProgramNs()) * 1e-9; }
+
+  // Beeps so far, with the program time of each.
+  const std::vector<std::int64_t>& BeepTimes() const { return beeps_; }
+
+  // Writes the visible page through the palette as an RGB PNG, one pixel per
+  // pixel, each 6-bit component v as (v << 2) | (v >> 4). False on failure.
+  static bool WritePng(const std::string& path, const FrameView& frame);
+
+  // Optional hook run at every sync (tests use it to observe the program).
+  void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
+
+  void Sync() override;
+  std::int64_t TimeOfDayCentis() override;
+  std::int64_t Ticks() override;
+  void WaitForTickOrEvent() override;
+  void WaitForEvent() override;
+  void Beep() override;
+
+ private:
+  std::int64_t TimeOfDayMicros() const;
+  void Deliver();
+  void ScheduleNextSync();
+
+  std::int64_t startMicros_;
+  std::deque<ScriptEvent> events_;
+  std::vector<std::int64_t> beeps_;
+  std::function<void()> hook_;
+  bool endWhenDone_ = false;
+  bool delivered_ = false;
+};
+
+}  // namespace tropf

@@ -1,0 +1,44 @@
+// Helpers shared by the screen services' own files; not for the program.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+#include "screen/charges.h"
+#include "screen/screen.h"
+
+namespace tropf::detail {
+
+// Stops the program with the report "Unzulässiger Funktionsaufruf" (an
+// argument out of range) or "Überlauf"; the code location names the caller.
+[[noreturn]] void StopIllegalCall(std::source_location where = std::source_location::current());
+[[noreturn]] void StopOverflow(std::source_location where = std::source_location::current());
+
+// A graphics mode must be in force for drawing and printing.
+void RequireGraphicsMode(std::source_location where = std::source_location::current());
+
+// A drawing colour as a pixel holds it: the low 8 bits, above 15 drawn as 15 in
+// the 16-colour modes; -1 is the text colour.
+inline std::uint8_t PixelColor(int c) {
+  if (c == -1) c = screenState.textColor;
+  const int low = c & 0xFF;
+  return static_cast<std::uint8_t>(screenState.colorMax == 15 && low > 15 ? 15 : low);
+}
+
+inline bool InViewport(int sx, int sy) {
+  const ScreenState& s = screenState;
+  return sx >= s.viewLeft && sx <= s.viewRight && sy >= s.viewTop && sy <= s.viewBottom;
+}
+
+// Sets a screen pixel (already offset by the origin) when it is inside the
+// viewport, without charging; callers charge per pixel themselves.
+inline void PutScreenPixel(int sx, int sy, std::uint8_t color) {
+  if (InViewport(sx, sy)) {
+    screenState.Page(screenState.activePage)[sy * screenState.width + sx] = color;
+  }
+}
+
+// A real coordinate as a whole number: nearest, halves to even.
+int RoundCoordinate(float v);
+
+}  // namespace tropf::detail

@@ -1,0 +1,45 @@
+// PC key names and the codes a PC keyboard gives for them: the one table that
+// the SDL2 host and the replay tool both translate keys with.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "screen/screen.h"
+
+namespace tropf {
+
+// The key string of a named key, as PollKey returns it:
+//   a single printable character (UTF-8, converted to code page 437): "x", "ä", "+"
+//   Space, Enter, Esc, Backspace, Tab
+//   F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del
+//   Shift+F1..F12, Ctrl+F1..F12, Alt+F1..F12
+//   Alt+A..Alt+Z (by key position), Alt+0..Alt+9, Ctrl+A..Ctrl+Z
+// Names are matched without regard to case ("enter", "f1", "alt+x").
+std::optional<KeyCode> KeyByName(std::string_view name);
+
+// Scan codes of keys without a character.
+namespace scan {
+inline constexpr std::uint8_t kF1 = 59;     // F1..F10 = 59..68
+inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kShiftF1 = 84;  // ..93; Shift+F11/F12 = 135/136
+inline constexpr std::uint8_t kCtrlF1 = 94;   // ..103; Ctrl+F11/F12 = 137/138
+inline constexpr std::uint8_t kAltF1 = 104;   // ..113; Alt+F11/F12 = 139/140
+inline constexpr std::uint8_t kAlt1 = 120;    // Alt+1..Alt+9 = 120..128, Alt+0 = 129
+inline constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
+inline constexpr std::uint8_t kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81;
+inline constexpr std::uint8_t kIns = 82, kDel = 83;
+inline constexpr std::uint8_t kKeypad5 = 76;  // the keypad's middle key without NumLock
+}  // namespace scan
+
+// Function key n (1..12) with an optional modifier: 0 none, 1 Shift, 2 Ctrl, 3 Alt.
+std::uint8_t FunctionKeyScan(int n, int modifier);
+
+// Scan code of Alt with the letter key at the position of `letter` ('a'..'z'
+// on a US layout), or 0 for a letter outside a..z.
+std::uint8_t AltLetterScan(char letter);
+
+// Scan code of Alt with the digit key `digit` ('0'..'9').
+std::uint8_t AltDigitScan(char digit);
+
+}  // namespace tropf
