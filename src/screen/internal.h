@@ -38,6 +38,12 @@ inline void PutScreenPixel(int sx, int sy, std::uint8_t color) {
   }
 }
 
+// Text output without the length test: the cursor goes to the next row (with
+// the text area's scroll rule), one character cell, a run of cells.
+void NewLine();
+void PutChar(std::uint8_t ch);
+void PutChars(std::string_view text);
+
 // A real coordinate as a whole number: nearest, halves to even.
 int RoundCoordinate(float v);
 

@@ -71,7 +71,7 @@ class HeadlessHost : public Host {
   std::vector<std::int64_t> beeps_;
   std::function<void()> hook_;
   bool endWhenDone_ = false;
-  bool delivered_ = false;
+  bool finishing_ = false;
 };
 
 }  // namespace tropf

@@ -1,0 +1,172 @@
+// The headless host: the program clock is the emulated machine time.
+#include "screen/headless/headless_host.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace tropf {
+
+namespace {
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t SecondsToNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e9)); }
+}  // namespace
+
+HeadlessHost::HeadlessHost(std::int64_t startCentis) : startMicros_(startCentis * 10000) {}
+
+void HeadlessHost::AddEvent(ScriptEvent e) {
+  events_.push_back(std::move(e));
+  if (screenState.host == this) ScheduleNextSync();
+}
+
+void HeadlessHost::Key(double atSeconds, KeyCode key) {
+  ScriptEvent e;
+  e.atNs = SecondsToNs(atSeconds);
+  e.kind = ScriptEvent::Kind::Key;
+  e.key = key;
+  AddEvent(std::move(e));
+}
+
+void HeadlessHost::KeyDown(double atSeconds) {
+  ScriptEvent e;
+  e.atNs = SecondsToNs(atSeconds);
+  e.kind = ScriptEvent::Kind::KeyDown;
+  AddEvent(std::move(e));
+}
+
+void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
+  for (const char c : cp437) Key(atSeconds, KeyCode{static_cast<std::uint8_t>(c), 0});
+}
+
+void HeadlessHost::Shot(double atSeconds, std::string path) {
+  ScriptEvent e;
+  e.atNs = SecondsToNs(atSeconds);
+  e.kind = ScriptEvent::Kind::Shot;
+  e.path = std::move(path);
+  AddEvent(std::move(e));
+}
+
+void HeadlessHost::Quit(double atSeconds) {
+  ScriptEvent e;
+  e.atNs = SecondsToNs(atSeconds);
+  e.kind = ScriptEvent::Kind::Quit;
+  AddEvent(std::move(e));
+}
+
+std::int64_t HeadlessHost::ProgramNs() const { return screenState.machineNs; }
+
+std::int64_t HeadlessHost::TimeOfDayMicros() const {
+  return (startMicros_ + screenState.machineNs / 1000) % kDayMicros;
+}
+
+std::int64_t HeadlessHost::TimeOfDayCentis() { return TimeOfDayMicros() / 10000; }
+
+std::int64_t HeadlessHost::Ticks() { return TicksAtMicros(TimeOfDayMicros()); }
+
+void HeadlessHost::Deliver() {
+  while (!events_.empty() && events_.front().atNs <= screenState.machineNs) {
+    const ScriptEvent e = std::move(events_.front());
+    events_.pop_front();
+    switch (e.kind) {
+      case ScriptEvent::Kind::Key:
+        PushKey(e.key);
+        break;
+      case ScriptEvent::Kind::KeyDown:
+        NoteKeyDown();
+        break;
+      case ScriptEvent::Kind::Shot:
+        if (!WritePng(e.path, VisibleFrame())) {
+          std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
+        }
+        break;
+      case ScriptEvent::Kind::Quit:
+        throw ProgramExit{0};
+    }
+  }
+}
+
+void HeadlessHost::ScheduleNextSync() {
+  if (!events_.empty()) {
+    screenState.syncAtNs = events_.front().atNs;
+  } else if (endWhenDone_) {
+    screenState.syncAtNs = screenState.machineNs;  // end at the next sync point
+  } else {
+    screenState.syncAtNs = kNever;
+  }
+}
+
+void HeadlessHost::Sync() {
+  if (endWhenDone_ && events_.empty() && finishing_) throw ProgramExit{0};
+  Deliver();
+  if (hook_) hook_();
+  if (endWhenDone_ && events_.empty()) finishing_ = true;
+  ScheduleNextSync();
+}
+
+void HeadlessHost::WaitForTickOrEvent() {
+  ScreenState& s = screenState;
+  const std::int64_t tod = TimeOfDayMicros();
+  const std::int64_t nextTick = MicrosOfTick(TicksAtMicros(tod) + 1);
+  // Past the day's last tick the count restarts at midnight.
+  const std::int64_t untilTick = (nextTick < kDayMicros ? nextTick : kDayMicros) - tod;
+  const std::int64_t tickAt = (s.machineNs / 1000 + untilTick) * 1000;
+  if (!events_.empty() && events_.front().atNs <= tickAt) {
+    if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+  } else {
+    s.machineNs = tickAt;
+  }
+  Sync();
+}
+
+void HeadlessHost::WaitForEvent() {
+  ScreenState& s = screenState;
+  if (events_.empty()) throw ProgramExit{0};  // nothing can ever come: the script has run out
+  if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+  Sync();
+}
+
+void HeadlessHost::Beep() { beeps_.push_back(screenState.machineNs); }
+
+bool HeadlessHost::WritePng(const std::string& path, const FrameView& frame) {
+  if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  bool ok = true;
+  if (setjmp(png_jmpbuf(png))) {
+    ok = false;
+  } else {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
+    for (int y = 0; y < frame.height; ++y) {
+      const std::uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+      for (int x = 0; x < frame.width; ++x) {
+        const Rgb& c = frame.palette[src[x]];
+        row[static_cast<std::size_t>(x) * 3 + 0] = widen(c.r);
+        row[static_cast<std::size_t>(x) * 3 + 1] = widen(c.g);
+        row[static_cast<std::size_t>(x) * 3 + 2] = widen(c.b);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace tropf
