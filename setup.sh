@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), builds, and then runs the program
+# or its tests.
+#
+#   ./setup.sh run [OPTIONS]   install, build, start the program (a window)
+#   ./setup.sh test            install, build, pass every test (normal build,
+#                              then the unit and scenario tests again under
+#                              AddressSanitizer and UndefinedBehaviorSanitizer)
+#   ./setup.sh build           install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libfreetype-dev fonts-pc libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps imagemagick
+)
+
+install_missing() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {  # build DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  run)
+    install_missing
+    build build
+    exec ./build/tropfmeister "$@"
+    ;;
+  build)
+    install_missing
+    build build
+    ;;
+  test)
+    install_missing
+    build build
+    (cd build && ctest --output-on-failure -j "$(jobs)")
+    echo "Benchmarks, one brief run each:"
+    for b in build/*_bench; do
+      [ -x "$b" ] || continue
+      "$b" --benchmark_min_time=0.01 >/dev/null
+      echo "  $(basename "$b"): ran"
+    done
+    build build-sanitize -DTROPF_SANITIZE=ON -DTROPF_BENCHMARKS=OFF
+    (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure -j "$(jobs)" -LE display)
+    ;;
+  *)
+    sed -n '2,11p' "$0"
+    exit 2
+    ;;
+esac
