@@ -31,6 +31,14 @@ struct SaverState {
   std::array<float, 361> sinTable{};
   std::int16_t cubeAngle = 0;
   std::int16_t rotationSpeed = 2;
+
+  // The keys' switches, 0 or 1; every entry into the saver starts them at 0.
+  std::int16_t paused = 0;
+  std::int16_t hideX = 0, hideY = 0, hideZ = 0;
+
+  // Frames built in the current run of the saver, counted just before each
+  // frame reads its key.
+  std::int64_t framesBuilt = 0;
 };
 
 extern SaverState saverState;
@@ -42,5 +50,9 @@ void ShowKeyHelp();
 void InitParticles();
 void BuildAngleTable();
 void ReadCubeData();
+
+// The cube's next angle: the sum formed in 16 bits, 360 or more giving 0 and
+// anything below 0 giving 360.
+std::int16_t NextCubeAngle(std::int16_t angle, std::int16_t speed);
 
 }  // namespace tropf

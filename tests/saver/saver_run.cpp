@@ -1,0 +1,57 @@
+#include "saver/saver_run.h"
+
+#include <algorithm>
+
+namespace tropf::test {
+
+PageImage CopyOfPage(int page) {
+  const std::uint8_t* p = screenState.Page(page);
+  return PageImage(p, p + kSaverWidth * kSaverHeight);
+}
+
+int CountColor(const PageImage& page, int color) {
+  return static_cast<int>(std::count(page.begin(), page.end(), static_cast<std::uint8_t>(color)));
+}
+
+SaverRun::SaverRun(std::int64_t startCentis) : host(startCentis) {
+  StartScreenServices(host);
+  experimentState = ExperimentState{};
+  experimentState.particleBound = 100;
+  experimentState.particles.assign(101, {});
+  ResetSaverState();
+  host.onSync = [this] { Watch(); };
+}
+
+void SaverRun::Watch() {
+  const SaverState& s = saverState;
+  if (s.framesBuilt == 0 || s.framesBuilt == seen_) return;
+  seen_ = s.framesBuilt;
+
+  FrameShot shot;
+  shot.frame = s.framesBuilt;
+  shot.seconds = host.ProgramSeconds();
+  shot.particles = experimentState.particles;
+  shot.cubeAngle = s.cubeAngle;
+  shot.rotationSpeed = s.rotationSpeed;
+  shot.paused = s.paused;
+  shot.hideX = s.hideX;
+  shot.hideY = s.hideY;
+  shot.hideZ = s.hideZ;
+  if (keepPages) {
+    shot.drawn = CopyOfPage(2);
+    shot.shown = CopyOfPage(0);
+  }
+  frames.push_back(std::move(shot));
+  if (onFrame) onFrame(frames.back());
+
+  if (const auto it = keysAtFrame_.find(s.framesBuilt); it != keysAtFrame_.end()) {
+    for (const KeyCode& k : it->second) PushKey(k);
+  }
+  if (s.framesBuilt >= frameLimit) PushKey(Char(27));
+}
+
+int SaverRun::Run() {
+  return RunScreenProgram(host, [] { ScreenSaver(); });
+}
+
+}  // namespace tropf::test
