@@ -59,7 +59,7 @@ struct ExperimentState {
 
   // Optional observer, called by the control loop before every step (tests
   // and tools watch the program through it). Empty in the program.
-  std::function<void(Step)> onStep;
+  std::function<void(const Handover&)> onStep;
 };
 
 extern ExperimentState experimentState;

@@ -37,7 +37,7 @@ struct StepDepthGuard {
 
 void RunControlLoop(Handover next) {
   for (;;) {
-    if (experimentState.onStep) experimentState.onStep(next.step);
+    if (experimentState.onStep) experimentState.onStep(next);
     const StepDepthGuard guard;
     next = RunStep(next);
   }

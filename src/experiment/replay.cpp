@@ -1,0 +1,130 @@
+// The replay tool's command line and run.
+#include "experiment/replay.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "experiment/experiment.h"
+#include "saver/saver.h"
+#include "screen/headless/headless_host.h"
+#include "screen/headless/script.h"
+#include "screen/screen.h"
+
+namespace tropf {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tropfmeister-replay [--clock HH:MM:SS.cc] [--out DIR] SCRIPT\n"
+    "\n"
+    "Runs Tropfmeister on a headless screen, driven by SCRIPT, in program time:\n"
+    "as fast as the machine allows, never waiting for the wall clock. SCRIPT\n"
+    "may be - for standard input.\n"
+    "\n"
+    "Options:\n"
+    "  --clock HH:MM:SS.cc  time of day at which the program clock starts\n"
+    "                       (default 12:00:00.00)\n"
+    "  --out DIR            folder for the shots (default: the current folder)\n"
+    "  --help               this text\n"
+    "\n"
+    "Script lines (a line whose first non-blank character is # is a comment,\n"
+    "blank lines are ignored, there are no comments at line ends):\n"
+    "  SECONDS key NAME     press and release a key: one character (x, +, ä),\n"
+    "                       Space, Enter, Esc, Backspace, Tab, F1..F12, Up, Down,\n"
+    "                       Left, Right, Home, End, PgUp, PgDn, Ins, Del, Shift,\n"
+    "                       Ctrl, Alt, or a modifier with a key (Shift+F1, Alt+F2)\n"
+    "  SECONDS type TEXT    the characters of TEXT, one after another\n"
+    "  SECONDS shot FILE    the visible screen as a PNG, one pixel per pixel\n"
+    "  SECONDS quit         end the replay (status 0)\n"
+    "SECONDS is program time since the start; it never decreases, and lines\n"
+    "with equal times act in the order written.\n"
+    "\n"
+    "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
+    "script runs out or quits, 2 for a script line or an option that cannot be\n"
+    "read.\n";
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "tropfmeister-replay: " << message << "\n"
+      << "Try 'tropfmeister-replay --help'.\n";
+  return 2;
+}
+
+}  // namespace
+
+int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::int64_t startCentis = 12LL * 3600 * 100;
+  std::filesystem::path outDir;
+  std::string scriptPath;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage;
+      return 0;
+    }
+    if (arg == "--clock" || arg == "--out") {
+      if (i + 1 >= argc) return UsageError(err, arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--clock") {
+        const auto centis = ParseTimeOfDay(value);
+        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not \"" + value + "\"");
+        startCentis = *centis;
+      } else {
+        if (value.empty()) return UsageError(err, "--out needs a folder");
+        outDir = value;
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + arg);
+    if (!scriptPath.empty()) return UsageError(err, "one script only");
+    scriptPath = arg;
+  }
+  if (scriptPath.empty()) return UsageError(err, "no script given");
+
+  std::stringstream text;
+  if (scriptPath == "-") {
+    text << in.rdbuf();
+  } else {
+    std::ifstream file(scriptPath, std::ios::binary);
+    if (!file) {
+      err << "tropfmeister-replay: cannot read " << scriptPath << ": " << std::strerror(errno) << "\n";
+      return 2;
+    }
+    text << file.rdbuf();
+  }
+
+  ScriptParse script = ParseScript(text.str());
+  if (!script.ok()) {
+    err << scriptPath << ":" << script.errorLine << ": " << script.error << "\n";
+    return 2;
+  }
+
+  if (!outDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) {
+      err << "tropfmeister-replay: cannot make the folder " << outDir.string() << ": " << ec.message() << "\n";
+      return 2;
+    }
+  }
+
+  HeadlessHost host(startCentis);
+  StartScreenServices(host);
+  experimentState = ExperimentState{};
+  ResetSaverState();
+  for (ScriptEvent& e : script.events) {
+    if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
+      e.path = (outDir / e.path).string();
+    }
+    host.AddEvent(std::move(e));
+  }
+  host.EndWhenScriptRunsOut(true);
+  return RunProgram(host);
+}
+
+}  // namespace tropf
