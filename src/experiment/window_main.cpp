@@ -1,0 +1,36 @@
+// The program in a window: tropfmeister [options]. Without options it is the
+// program as it always was; the options only touch the window.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "experiment/experiment.h"
+#include "screen/screen.h"
+#include "screen/sdl/options.h"
+#include "screen/sdl/sdl_host.h"
+
+int main(int argc, char** argv) {
+  using namespace tropf::sdl;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tropfmeister: %s\n%s", parsed.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("tropfmeister %s\n", kVersion);
+    return 0;
+  }
+  try {
+    SdlHost host(parsed.options);
+    tropf::StartScreenServices(host);
+    return tropf::RunProgram(host);
+  } catch (const HostError& e) {
+    std::fprintf(stderr, "tropfmeister: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,32 @@
+// The window's command line. The options only touch the host; without any the
+// program runs as it always has.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tropf::sdl {
+
+inline constexpr const char* kVersion = "1.0.0";
+
+struct Options {
+  bool fullscreen = false;
+  int scale = 0;  // window size as scale x 640 x 480; 0 picks one that fits the desktop
+  bool turbo = false;
+  bool squarePixels = false;
+  bool help = false;
+  bool version = false;
+};
+
+inline constexpr int kMaxScale = 16;
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // one line naming the bad option; empty when all is well
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);  // without the program name
+
+std::string UsageText();  // several lines, each ending in a line feed
+
+}  // namespace tropf::sdl

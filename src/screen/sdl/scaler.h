@@ -1,0 +1,40 @@
+// The software side of the picture: a converted page (32-bit pixels) scaled
+// sharp-bilinear into a 32-bit frame buffer, such as the window's surface.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/sdl/geometry.h"
+
+namespace tropf::sdl {
+
+class Scaler {
+ public:
+  // Writes the picture's rectangle of dst (pitch in pixels); leaves the rest alone.
+  void Scale(const std::uint32_t* src, int srcW, int srcH, const Picture& picture, std::uint32_t* dst,
+             int dstPitch);
+
+ private:
+  void Prepare(int srcW, int srcH, const Picture& picture);
+  const std::uint32_t* Row(const std::uint32_t* src, int srcW, int row);
+
+  int srcW_ = 0, srcH_ = 0;
+  Picture picture_{};
+  std::vector<AxisSample> xs_, ys_;
+  bool xWhole_ = false;  // every output column shows one source column
+  std::vector<std::uint32_t> rows_[2];
+  int rowOf_[2] = {-1, -1};
+  int lastSlot_ = 0;
+};
+
+// The mix of two pixels, weight 0..256 for b.
+inline std::uint32_t MixPixels(std::uint32_t a, std::uint32_t b, int weight) {
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
+}  // namespace tropf::sdl

@@ -1,0 +1,310 @@
+#include "screen/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "screen/headless/headless_host.h"
+#include "screen/sdl/geometry.h"
+
+namespace tropf::sdl {
+
+namespace {
+
+constexpr std::int64_t kFrameNs = 16'666'667;        // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between sync points
+constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
+constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
+constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+
+bool IsNoDisplayDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const Options& options)
+    : options_(options), keys_(static_cast<KeySink&>(*this)), start_(std::chrono::steady_clock::now()) {
+  // SDL would quietly fall back to a driver without any display; that only
+  // counts when the user asked for it.
+  const bool driverRequested = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  // The window's own surface is written directly, not through a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string why = SDL_GetError();
+    SDL_Quit();
+    throw HostError("no display could be opened (" + why + ")");
+  }
+  if (!driverRequested && IsNoDisplayDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    throw HostError("no display found: neither an X11 nor a Wayland display is there (is DISPLAY set?)");
+  }
+
+  const PresentPath path = ChoosePresentPath();
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowScale(usable.w, usable.h) : 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Tropfmeister", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                             flags);
+  if (window_ == nullptr) {
+    const std::string why = SDL_GetError();
+    SDL_Quit();
+    throw HostError("could not open a window (" + why + ")");
+  }
+  SDL_SetWindowMinimumSize(window_, 160, 120);
+  if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
+  if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
+  SDL_StartTextInput();
+  beeper_ = std::make_unique<Beeper>();
+  Draw();
+  Rebase();
+}
+
+SdlHost::~SdlHost() {
+  presenter_.reset();
+  beeper_.reset();
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+std::int64_t SdlHost::NowNs() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+// ---- Events ----------------------------------------------------------------
+
+void SdlHost::Action(HostAction action) {
+  switch (action) {
+    case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
+    case HostAction::Screenshot: Screenshot(); break;
+    case HostAction::Pause: pauseRequested_ = true; break;
+    case HostAction::Resume: break;
+    case HostAction::Quit: quit_ = true; break;
+  }
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  if (keys_.Handle(e)) return;
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: keys_.Reset(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          forceDraw_ = true;
+          presenter_->Invalidate();
+          break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      forceDraw_ = true;
+      presenter_->Invalidate();
+      break;
+    default: break;
+  }
+}
+
+void SdlHost::Drain() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+}
+
+void SdlHost::AfterEvents() {
+  if (quit_) throw ProgramExit{0};
+  if (pauseRequested_) HoldPaused();
+}
+
+void SdlHost::HoldPaused() {
+  pauseRequested_ = false;
+  Draw();
+  while (keys_.Paused()) {
+    SDL_Event e;
+    if (SDL_WaitEvent(&e) != 0) {
+      HandleEvent(e);
+      Drain();
+    }
+    if (quit_) throw ProgramExit{0};
+    if (forceDraw_) Draw();
+  }
+  Rebase();
+}
+
+// ---- Pacing ----------------------------------------------------------------
+
+void SdlHost::Rebase() {
+  realBaseNs_ = NowNs();
+  machineBaseNs_ = screenState.machineNs;
+}
+
+void SdlHost::Pace() {
+  std::int64_t now = NowNs();
+  const std::int64_t ahead = (screenState.machineNs - machineBaseNs_) - (now - realBaseNs_);
+  if (ahead < -kSkipBehindNs) {
+    Rebase();
+    return;
+  }
+  if (ahead <= kSleepAheadNs) return;
+  const std::int64_t deadline = now + ahead;
+  const std::int64_t base = realBaseNs_;
+  while (deadline - now >= 1'000'000) {
+    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
+    const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms) != 0) {
+      HandleEvent(e);
+      Drain();
+      AfterEvents();
+      if (realBaseNs_ != base) return;  // a pause moved the pace on
+    }
+    now = NowNs();
+  }
+}
+
+void SdlHost::Sync() {
+  const std::int64_t now = NowNs();
+  if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+    lastPumpNs_ = now;
+    Drain();
+    AfterEvents();
+  }
+  if (hook_) hook_();
+  if (!options_.turbo) Pace();
+  if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+  screenState.syncAtNs = screenState.machineNs + kSyncStepNs;
+}
+
+void SdlHost::WaitUntil(std::int64_t deadlineNs) {
+  for (;;) {
+    std::int64_t now = NowNs();
+    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    const bool owed = visible && (forceDraw_ || PageChanged());
+    if (deadlineNs >= 0 && now >= deadlineNs) break;
+    std::int64_t until = deadlineNs;
+    if (owed) until = until < 0 ? lastPresentNs_ + kFrameNs : std::min(until, lastPresentNs_ + kFrameNs);
+    SDL_Event e;
+    int got = 0;
+    if (until < 0) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
+      got = SDL_WaitEventTimeout(&e, ms);
+    }
+    if (got != 0) {
+      HandleEvent(e);
+      Drain();
+      AfterEvents();
+      break;
+    }
+  }
+  lastPumpNs_ = NowNs();
+  Rebase();
+}
+
+// ---- Clock, waits, bell ----------------------------------------------------
+
+std::int64_t SdlHost::TimeOfDayCentis() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+  return seconds * 100 + ms / 10;
+}
+
+std::int64_t SdlHost::Ticks() { return TicksAtMicros(NowNs() / 1000); }
+
+void SdlHost::WaitForTickOrEvent() { WaitUntil(MicrosOfTick(Ticks() + 1) * 1000); }
+
+void SdlHost::WaitForEvent() { WaitUntil(-1); }
+
+void SdlHost::Beep() { beeper_->Beep(); }
+
+// ---- The picture -------------------------------------------------------------
+
+bool SdlHost::PageChanged() const {
+  const FrameView f = VisibleFrame();
+  if (f.pixels == nullptr) return shownW_ != 0;
+  if (f.width != shownW_ || f.height != shownH_) return true;
+  if (std::memcmp(f.palette, shownPalette_.data(), sizeof(Rgb) * shownPalette_.size()) != 0) return true;
+  return std::memcmp(f.pixels, shownPixels_.data(), shownPixels_.size()) != 0;
+}
+
+void SdlHost::PresentIfChanged() {
+  const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+  if (visible && (forceDraw_ || PageChanged())) {
+    Draw();
+  } else {
+    lastPresentNs_ = NowNs();
+  }
+}
+
+void SdlHost::PresentNow() { Draw(); }
+
+void SdlHost::Draw() {
+  const std::int64_t t0 = NowNs();
+  const FrameView f = VisibleFrame();
+  presenter_->Present(f, options_.squarePixels);
+  if (f.pixels != nullptr) {
+    shownPixels_.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
+    std::copy(f.palette, f.palette + shownPalette_.size(), shownPalette_.begin());
+    shownW_ = f.width;
+    shownH_ = f.height;
+  } else {
+    shownPixels_.clear();
+    shownW_ = shownH_ = 0;
+  }
+  forceDraw_ = false;
+  const std::int64_t t1 = NowNs();
+  lastPresentNs_ = t1;
+  ++stats_.presents;
+  stats_.presentNs += t1 - t0;
+}
+
+void SdlHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  forceDraw_ = true;
+  presenter_->Invalidate();
+}
+
+void SdlHost::Screenshot() {
+  const FrameView f = VisibleFrame();
+  if (f.pixels == nullptr) {
+    std::fprintf(stderr, "tropfmeister: nothing on the screen yet, no screenshot taken\n");
+    return;
+  }
+  namespace fs = std::filesystem;
+  std::string name;
+  std::error_code ec;
+  do {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "tropfmeister-%03d.png", ++shotNumber_);
+    name = buf;
+  } while (fs::exists(name, ec));
+  const fs::path where = fs::absolute(name, ec);
+  if (HeadlessHost::WritePng(name, f)) {
+    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
+  } else {
+    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());
+  }
+}
+
+}  // namespace tropf::sdl
