@@ -43,7 +43,9 @@ class Scenario {
   Scenario(const Scenario&) = delete;
   Scenario& operator=(const Scenario&) = delete;
 
-  // The script; times are seconds of program time, never decreasing.
+  // The script; times are seconds of program time, never decreasing. Events
+  // may be added while the program runs (from onStep or onSync), but none
+  // earlier than an event still waiting.
   Scenario& PastTitle() { return Key(0.5, "x"); }
   Scenario& Key(double seconds, std::string_view name);  // a replay key name; Shift, Ctrl, Alt alone
   Scenario& Type(double seconds, std::string_view utf8);
