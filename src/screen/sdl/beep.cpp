@@ -1,11 +1,9 @@
 #include "screen/sdl/beep.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "screen/sdl/quiet_stderr.h"
 
 namespace tropf::sdl {
 
@@ -26,37 +24,9 @@ std::vector<std::int16_t> BeepSamples(int rate) {
   return out;
 }
 
-namespace {
-
-// Some audio libraries report a missing sound card on stderr by themselves;
-// a missing card only means a silent beep, so that is kept quiet.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-}  // namespace
 
 Beeper::Beeper() {
-  const QuietStderr quiet;
+  const QuietStderr quiet;  // a missing sound card only means a silent beep
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   started_ = true;
   SDL_AudioSpec want{};

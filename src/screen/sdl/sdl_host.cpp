@@ -9,6 +9,7 @@
 
 #include "screen/headless/headless_host.h"
 #include "screen/sdl/geometry.h"
+#include "screen/sdl/quiet_stderr.h"
 
 namespace tropf::sdl {
 
@@ -33,7 +34,12 @@ SdlHost::SdlHost(const Options& options)
   const bool driverRequested = std::getenv("SDL_VIDEODRIVER") != nullptr;
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    const QuietStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     const std::string why = SDL_GetError();
     SDL_Quit();
     throw HostError("no display could be opened (" + why + ")");

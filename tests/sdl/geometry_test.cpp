@@ -1,0 +1,136 @@
+// The picture's place in the window and the sharp-bilinear scaling.
+#include "screen/sdl/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "screen/sdl/scaler.h"
+
+namespace tropf::sdl {
+namespace {
+
+struct PlaceCase {
+  int outW, outH, pageW, pageH;
+  bool square;
+  Picture expected;
+};
+
+TEST(PicturePlace, FourThreeAreaAndWholeFactorsForWindowSizesAndModes) {
+  const PlaceCase cases[] = {
+      // Both page sizes fill the same 4:3 area.
+      {1280, 960, 640, 480, false, {{0, 0, 1280, 960}, 2, 2}},
+      {1280, 960, 320, 200, false, {{0, 0, 1280, 960}, 4, 4}},
+      {640, 480, 640, 480, false, {{0, 0, 640, 480}, 1, 1}},
+      // A wide window: bars left and right.
+      {1920, 1080, 640, 480, false, {{240, 0, 1440, 1080}, 2, 2}},
+      {1920, 1080, 320, 200, false, {{240, 0, 1440, 1080}, 4, 5}},
+      // A tall window: bars above and below.
+      {1000, 2000, 640, 480, false, {{0, 625, 1000, 750}, 1, 1}},
+      // Smaller than the page: scaled down, no whole enlargement.
+      {400, 300, 640, 480, false, {{0, 0, 400, 300}, 1, 1}},
+      // Square pixels keep the page's own proportions.
+      {1280, 960, 320, 200, true, {{0, 80, 1280, 800}, 4, 4}},
+      {1280, 960, 640, 480, true, {{0, 0, 1280, 960}, 2, 2}},
+      {1920, 1080, 320, 200, true, {{96, 0, 1728, 1080}, 5, 5}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH << " page " << c.pageW << "x" << c.pageH
+                                    << (c.square ? " square" : ""));
+    const Picture p = PlacePicture(c.outW, c.outH, c.pageW, c.pageH, c.square);
+    EXPECT_EQ(p.rect, c.expected.rect);
+    EXPECT_EQ(p.factorX, c.expected.factorX);
+    EXPECT_EQ(p.factorY, c.expected.factorY);
+  }
+}
+
+TEST(PicturePlace, EmptyWindowGivesEmptyPicture) {
+  EXPECT_EQ(PlacePicture(0, 0, 640, 480, false).rect.w, 0);
+}
+
+struct AxisCase {
+  int src, factor, dst;
+};
+
+// Output pixels in which each source pixel has the greater share.
+std::vector<int> Coverage(const std::vector<AxisSample>& samples, int src) {
+  std::vector<int> count(static_cast<std::size_t>(src), 0);
+  for (const AxisSample& s : samples) ++count[static_cast<std::size_t>(s.weight >= 128 ? s.second : s.first)];
+  return count;
+}
+
+TEST(SharpBilinear, NoSourceLineIsVisiblyWiderThanItsNeighbours) {
+  const AxisCase cases[] = {{640, 2, 1280}, {200, 4, 960}, {200, 5, 1080}, {320, 4, 1440},
+                            {480, 1, 750},  {320, 3, 1000}, {640, 1, 400}};
+  for (const AxisCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.src << " x" << c.factor << " -> " << c.dst);
+    const auto samples = SharpBilinearAxis(c.src, c.factor, c.dst);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(c.dst));
+    std::vector<int> mixedAt(static_cast<std::size_t>(c.src), 0);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const AxisSample& s = samples[i];
+      ASSERT_GE(s.first, 0);
+      ASSERT_LT(s.second, c.src);
+      ASSERT_GE(s.weight, 0);
+      ASSERT_LT(s.weight, 256);
+      if (s.weight != 0) {
+        EXPECT_EQ(s.second, s.first + 1);  // only neighbours are mixed
+        ++mixedAt[static_cast<std::size_t>(s.first)];
+      }
+      if (i > 0) EXPECT_GE(s.first, samples[i - 1].first);
+    }
+    if (c.dst >= c.src) {
+      // Enlarged: at most two mixed output pixels at a boundary between two
+      // source pixels, the rest of each source pixel sharp.
+      EXPECT_LE(*std::max_element(mixedAt.begin(), mixedAt.end()), 2);
+      EXPECT_EQ(mixedAt.back(), 0);
+      const auto cover = Coverage(samples, c.src);
+      const auto [lo, hi] = std::minmax_element(cover.begin(), cover.end());
+      EXPECT_LE(*hi - *lo, 1);
+    }
+  }
+}
+
+TEST(SharpBilinear, WholeMultipleIsPureBlockEnlargement) {
+  const auto samples = SharpBilinearAxis(320, 4, 1280);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_EQ(samples[i].first, static_cast<int>(i / 4));
+    EXPECT_EQ(samples[i].weight, 0);
+  }
+}
+
+TEST(SharpBilinear, ScalerDoublesPixelsExactlyAndMixesAtFractionalBoundaries) {
+  // A 2 x 2 page of distinct colours.
+  const std::uint32_t page[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  Scaler scaler;
+  std::vector<std::uint32_t> out(6 * 4, 0u);  // pitch 6, the picture at x 1..4
+  const Picture twice{{1, 0, 4, 4}, 2, 2};
+  scaler.Scale(page, 2, 2, twice, out.data(), 6);
+  for (int y = 0; y < 4; ++y) {
+    EXPECT_EQ(out[static_cast<std::size_t>(y * 6)], 0u);  // outside the picture untouched
+    EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + 5)], 0u);
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + 1 + x)], page[(y / 2) * 2 + x / 2]) << x << "," << y;
+    }
+  }
+  // Three output columns of two source columns: the middle one is the even mix.
+  std::vector<std::uint32_t> row(3, 0u);
+  const std::uint32_t line[2] = {0xFF000000u, 0xFFFEFEFEu};
+  scaler.Scale(line, 2, 1, Picture{{0, 0, 3, 1}, 1, 1}, row.data(), 3);
+  EXPECT_EQ(row[0], 0xFF000000u);
+  EXPECT_EQ(row[1], 0xFF7F7F7Fu);
+  EXPECT_EQ(row[2], 0xFFFEFEFEu);
+}
+
+TEST(WindowSize, LargestWholeMultipleThatFitsTheDesktop) {
+  const struct {
+    int w, h, scale;
+  } cases[] = {{1280, 1024, 2}, {1920, 1050, 2}, {1366, 728, 1}, {3840, 2120, 4}, {2560, 1400, 2}, {800, 600, 1},
+               {320, 200, 1}};
+  for (const auto& c : cases) EXPECT_EQ(DefaultWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+}  // namespace
+}  // namespace tropf::sdl

@@ -1,0 +1,286 @@
+// The window host on SDL's offscreen video driver: pacing against machine
+// time, events taken in at the sync points, the program's end, screenshots.
+// The real window under X is tested end to end (tests/e2e).
+//
+// Pacing is checked only from below (the program never runs ahead of the
+// emulated machine); how much faster a machine runs is the benchmarks' part.
+#include "screen/sdl/sdl_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "screen/charges.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+
+namespace tropf::sdl {
+namespace {
+
+class SavedEnv {
+ public:
+  explicit SavedEnv(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) value_ = v;
+  }
+  ~SavedEnv() {
+    if (value_) {
+      setenv(name_, value_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  SavedEnv(const SavedEnv&) = delete;
+  SavedEnv& operator=(const SavedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+class OffscreenHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TROPFMEISTER_PRESENT", "surface", 1);
+  }
+
+  SdlHost& Open(Options o = {}) {
+    if (o.scale == 0) o.scale = 1;
+    host_.emplace(o);
+    StartScreenServices(*host_);
+    return *host_;
+  }
+
+  static double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  }
+
+  // Charges `ms` milliseconds of machine time in steps of a tenth.
+  static void Work(int ms) {
+    for (int i = 0; i < ms * 10; ++i) Charge(100'000);
+  }
+
+  static void PushKey(SDL_Scancode sc, SDL_Keycode sym, const char* text = nullptr) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    if (text != nullptr) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+      SDL_PushEvent(&t);
+    }
+  }
+
+  SavedEnv video_{"SDL_VIDEODRIVER"}, audio_{"SDL_AUDIODRIVER"}, present_{"TROPFMEISTER_PRESENT"};
+  std::optional<SdlHost> host_;
+};
+
+TEST_F(OffscreenHost, PacedProgramNeverRunsAheadOfMachineTime) {
+  Open();
+  int status = -1;
+  double took = 0;
+  status = RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    const auto t0 = std::chrono::steady_clock::now();
+    Work(400);
+    took = Seconds(t0);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(took, 0.4 - 0.005);
+}
+
+TEST_F(OffscreenHost, AfterAStallTheMachineSkipsAheadInsteadOfRacing) {
+  Open();
+  double took = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    Work(5);
+    SDL_Delay(500);  // the program is held up; real time runs ahead
+    const auto t0 = std::chrono::steady_clock::now();
+    Work(300);
+    took = Seconds(t0);
+  });
+  EXPECT_GE(took, 0.25);  // racing would have taken the first 0.5 s of work at once
+}
+
+TEST_F(OffscreenHost, TurboDoesNotPace) {
+  Options o;
+  o.turbo = true;
+  Open(o);
+  double took = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    const auto t0 = std::chrono::steady_clock::now();
+    Work(3000);
+    took = Seconds(t0);
+  });
+  EXPECT_LT(took, 2.0);  // three seconds of the machine
+}
+
+TEST_F(OffscreenHost, PresentsAtMostSixtyTimesASecondAndOnlyChangedPages) {
+  Open();
+  std::int64_t during = 0, still = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(13);
+    const std::int64_t before = host_->Stats().presents;
+    for (int i = 0; i < 500; ++i) {  // a changing page for 0.5 s of machine time
+      SetPixel(i % 320, i / 320, i % 250 + 1);
+      Work(1);
+    }
+    during = host_->Stats().presents - before;
+    const std::int64_t quiet = host_->Stats().presents;
+    Work(300);  // nothing changes
+    still = host_->Stats().presents - quiet;
+  });
+  EXPECT_GE(during, 1);
+  EXPECT_LE(during, 0.5 * 60 + 2);
+  EXPECT_LE(still, 1);
+}
+
+TEST_F(OffscreenHost, KeysArriveThroughTheSyncPoints) {
+  Open();
+  std::string got;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    PushKey(SDL_SCANCODE_A, 'a', "a");
+    PushKey(SDL_SCANCODE_F1, SDLK_F1);
+    PushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    Work(30);
+    for (std::string k = PollKey(); !k.empty(); k = PollKey()) got += k;
+  });
+  const std::string f1{'\0', 59};
+  EXPECT_EQ(got, "a" + f1);
+  EXPECT_EQ(screenState.keyDowns, 3u);
+}
+
+TEST_F(OffscreenHost, SleepLastsItsTicksOrEndsAtAKey) {
+  Open();
+  double full = 0, cut = 0;
+  std::string key;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    auto t0 = std::chrono::steady_clock::now();
+    SleepSeconds(1);
+    full = Seconds(t0);
+    std::thread typist([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      PushKey(SDL_SCANCODE_Q, 'q', "q");
+    });
+    t0 = std::chrono::steady_clock::now();
+    SleepSeconds(5);
+    cut = Seconds(t0);
+    typist.join();
+    key = PollKey();
+  });
+  EXPECT_GE(full, 17 / 18.2065);  // 18 changes of the tick count, the first one early
+  EXPECT_GE(cut, 0.14);
+  EXPECT_LT(cut, 4.0);
+  EXPECT_EQ(key, "q");  // the key that ended the pause stays for the program
+}
+
+TEST_F(OffscreenHost, WindowCloseAndAltF4EndTheProgramWithStatusZero) {
+  for (const bool altF4 : {false, true}) {
+    SCOPED_TRACE(altF4 ? "Alt+F4" : "close button");
+    Open();
+    const int status = RunScreenProgram(*host_, [&] {
+      SetScreenMode(12);
+      if (altF4) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_F4;
+        e.key.keysym.sym = SDLK_F4;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+      } else {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+      }
+      for (;;) Charge(charge::kPoll);
+    });
+    EXPECT_EQ(status, 0);
+    host_.reset();
+  }
+}
+
+TEST_F(OffscreenHost, PauseHoldsTheProgramUntilTheNextKeyWhichIsSwallowed) {
+  Open();
+  double held = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    PushKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE);
+    std::thread typist([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      PushKey(SDL_SCANCODE_B, 'b', "b");
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    Work(30);
+    held = Seconds(t0);
+    typist.join();
+    Work(30);
+  });
+  EXPECT_GE(held, 0.21);  // the pause, then the rest of the work
+  EXPECT_EQ(screenState.keyCount, 0);
+}
+
+TEST_F(OffscreenHost, PrintScreenWritesNumberedScreenshots) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tropf-shots-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Open();
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    for (int i = 0; i < 2; ++i) {
+      PushKey(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+      Work(30);
+    }
+  });
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::exists(dir / "tropfmeister-001.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "tropfmeister-002.png"));
+  EXPECT_EQ(screenState.keyCount, 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(OffscreenHost, TimeOfDayIsTheLocalClock) {
+  Open();
+  const std::int64_t centis = host_->TimeOfDayCentis();
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const std::int64_t expected = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100;
+  EXPECT_GE(centis, 0);
+  EXPECT_LT(centis, 8640000);
+  const std::int64_t diff = std::llabs(centis - expected);
+  EXPECT_TRUE(diff <= 200 || diff >= 8640000 - 200) << centis << " vs " << expected;
+}
+
+TEST(NoDisplay, WithoutAnyDisplayTheHostFailsWithOneLine) {
+  const SavedEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY"), video("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  try {
+    SdlHost host(Options{});
+    FAIL() << "a host without a display";
+  } catch (const HostError& e) {
+    const std::string what = e.what();
+    EXPECT_FALSE(what.empty());
+    EXPECT_EQ(what.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tropf::sdl
