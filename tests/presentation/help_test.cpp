@@ -11,6 +11,7 @@
 #include "screen/headless/headless_host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "support/scenario.h"
 #include "support/text_reader.h"
 
 namespace tropf {
@@ -235,6 +236,36 @@ INSTANTIATE_TEST_SUITE_P(
                                {KeyCode{'q', 0}, kF2, KeyCode{'z', 0}}},
                       WaitCase{"KeyAlreadyWaiting", {KeyCode{'w', 0}}, {}, std::nullopt, {KeyCode{'w', 0}}}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+
+// F1 in a run opens the page; Esc, which leaves it like any key, goes on to a
+// fresh run: the next subtitle takes it, so it does not say farewell.
+TEST(HelpPageInARunTest, EscapeLeavesThePageForANewRun) {
+  test::Scenario s;
+  test::StepLog log;
+  log.Attach(s);
+  std::string shownRow;
+  int frameColor = -1;
+  s.onSync = [&] {
+    if (shownRow.empty() && s.Seconds() >= 6.0) {
+      shownRow = test::TextAt(12, 2, 68);  // inside the frame
+      frameColor = Pixel(4, 12);
+    }
+  };
+  s.PastTitle().Key(5, "F1").Key(6, "Esc").Quit(12);
+  EXPECT_EQ(s.Run(), 0);
+
+  EXPECT_EQ(shownRow, std::string(kPage[0].text).substr(1));
+  EXPECT_EQ(frameColor, kYellow);
+  ASSERT_EQ(log.Count(Step::Help), 1);
+  EXPECT_EQ(log.Count(Step::Farewell), 0);
+  const std::vector<double> restarts = log.Times(Step::RestartRun);
+  ASSERT_EQ(restarts.size(), 2u);
+  EXPECT_GE(restarts[1], 6.0);
+  const std::vector<std::int32_t> runs = log.DropsPerRun();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_GT(runs[1], 100) << "the new run goes on dropping";
+  EXPECT_EQ(screenState.mode, 12);
+}
 
 }  // namespace
 }  // namespace tropf
