@@ -247,16 +247,22 @@ std::string FormatFixed6(float value) {
     }
   }
   const std::size_t whole = number.size() - 6;
-  std::string intPart = number.substr(0, whole);
-  const std::string fraction = number.substr(whole);
+  // Built with append: GCC 12 warns falsely on chained string additions here.
+  std::string out(" ");
   if (negative) {
     // The sign takes the digit's place: below 1 the zero gives way, otherwise
     // the field overflows.
-    if (intPart == "0") return " -." + fraction;
-    return " %-" + intPart + "." + fraction;
+    if (whole == 1 && number[0] == '0') {
+      out.append("-");
+    } else {
+      out.append("%-").append(number, 0, whole);
+    }
+  } else {
+    if (whole > 1) out.append("%");
+    out.append(number, 0, whole);
   }
-  if (intPart.size() > 1) return " %" + intPart + "." + fraction;
-  return " " + intPart + "." + fraction;
+  out.append(".").append(number, whole, 6);
+  return out;
 }
 
 void PrintFormatted(std::string_view mask, float value) {

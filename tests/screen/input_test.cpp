@@ -1,0 +1,159 @@
+// Line entry of a number: syntax, refusals, echo, editing and where the
+// repeated prompt lands.
+#include <random>
+
+#include "screen/input_parse.h"
+#include "screen/keys.h"
+#include "support/screen_fixture.h"
+#include "support/text_reader.h"
+
+namespace tropf {
+namespace {
+
+using test::Cp;
+using test::ReadText;
+
+struct LineCase {
+  const char* line;
+  NumberParse::Status status;
+  std::int32_t value;
+};
+
+class ParseNumberLineCases : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ParseNumberLineCases, ReadsTheWholeNumberSyntax) {
+  const LineCase c = GetParam();
+  const NumberParse p = ParseNumberLine(c.line);
+  EXPECT_EQ(p.status, c.status) << '"' << c.line << '"';
+  if (c.status == NumberParse::Status::Ok) {
+    EXPECT_EQ(p.value, c.value) << '"' << c.line << '"';
+  }
+}
+
+constexpr auto kOk = NumberParse::Status::Ok;
+constexpr auto kBad = NumberParse::Status::Malformed;
+constexpr auto kOver = NumberParse::Status::Overflow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseNumberLineCases,
+    ::testing::Values(LineCase{"  42  ", kOk, 42}, LineCase{"", kOk, 0}, LineCase{"   ", kOk, 0},
+                      LineCase{"\t7\t", kOk, 7}, LineCase{"2.5", kOk, 2}, LineCase{"3.5", kOk, 4},
+                      LineCase{"-2.5", kOk, -2}, LineCase{"-7", kOk, -7}, LineCase{"+9", kOk, 9},
+                      LineCase{".5", kOk, 0}, LineCase{"1.", kOk, 1}, LineCase{"&H10", kOk, 16},
+                      LineCase{"&hff", kOk, 255}, LineCase{"&O17", kOk, 15}, LineCase{"&H7FFFFFFF", kOk, 2147483647},
+                      LineCase{"2147483647", kOk, 2147483647}, LineCase{"-2147483648", kOk, -2147483647 - 1},
+                      LineCase{"12abc", kBad, 0}, LineCase{"1,2", kBad, 0}, LineCase{"abc", kBad, 0},
+                      LineCase{"1 2", kBad, 0}, LineCase{"-", kBad, 0}, LineCase{".", kBad, 0},
+                      LineCase{"&H", kBad, 0}, LineCase{"&O8", kBad, 0}, LineCase{"&X1", kBad, 0},
+                      LineCase{"1e3", kBad, 0}, LineCase{"3000000000", kOver, 0},
+                      LineCase{"2147483647.5", kOver, 0}, LineCase{"&H80000000", kOver, 0},
+                      LineCase{"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                               "000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+                               kOk, 0}));
+
+TEST(ParseNumberLine, FourHundredDigitsOverflowDoublePrecision) {
+  EXPECT_EQ(ParseNumberLine(std::string(400, '9')).status, kOver);
+  EXPECT_EQ(ParseNumberLine(std::string(400, '9') + "x").status, kBad);
+}
+
+TEST(ParseNumberLine, SurvivesRandomBytes) {
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 100000; ++i) {
+    std::string line(rng() % 300, '\0');
+    for (char& c : line) c = static_cast<char>(rng() % 256);
+    if (i % 3 == 0) {  // mostly number-like lines, to reach the deep paths
+      static constexpr char kAlphabet[] = "0123456789+-.&HhOo \tE,x";
+      for (char& c : line) c = kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    }
+    const NumberParse p = ParseNumberLine(line);
+    EXPECT_TRUE(p.status == kOk || p.status == kBad || p.status == kOver);
+  }
+}
+
+class InputNumberTest : public test::Mode12Test {
+ protected:
+  // Types line and Enter at time t.
+  void TypeLine(double t, std::string_view line) {
+    host.Type(t, line);
+    host.Key(t, KeyCode{13, 0});
+  }
+  std::int32_t Ask() {
+    Locate(28, 5);
+    return InputNumber(Cp("Gib die Anzahl der Pixel ein (1...2 000 000 000): "));
+  }
+};
+
+TEST_F(InputNumberTest, EchoesPromptAndLineThenReturnsTheNumber) {
+  SetTextColor(11);
+  TypeLine(1.0, "  42 ");
+  EXPECT_EQ(Ask(), 42);
+  const std::string prompt = Cp("Gib die Anzahl der Pixel ein (1...2 000 000 000): ? ");
+  const auto row = ReadText(28, 5, static_cast<int>(prompt.size()) + 5);
+  EXPECT_EQ(row.text, prompt + "  42 ");
+  EXPECT_EQ(row.colors[0], 11);
+  EXPECT_EQ(screenState.cursorRow, 29);
+  EXPECT_EQ(screenState.cursorColumn, 1);
+}
+
+TEST_F(InputNumberTest, RefusalMovesThePromptThreeRowsDown) {
+  TypeLine(1.0, "12abc");
+  TypeLine(2.0, "1,2");
+  TypeLine(3.0, "500");
+  EXPECT_EQ(Ask(), 500);
+  EXPECT_EQ(ReadText(30, 1, 27).text, Cp("Korrigieren Sie die Eingabe"));
+  EXPECT_EQ(ReadText(31, 1, 3).text, "Gib");
+  EXPECT_EQ(ReadText(33, 1, 27).text, Cp("Korrigieren Sie die Eingabe"));
+  EXPECT_EQ(ReadText(34, 1, 3).text, "Gib");
+  EXPECT_EQ(ReadText(34, 53, 3).text, "500");  // prompt from column 1
+}
+
+TEST_F(InputNumberTest, OverflowIsSaidBeforeTheRefusal) {
+  TypeLine(1.0, "3000000000");
+  TypeLine(2.0, "-7");
+  EXPECT_EQ(Ask(), -7);
+  EXPECT_EQ(ReadText(30, 1, 8).text, Cp("Überlauf"));
+  EXPECT_EQ(ReadText(31, 1, 27).text, Cp("Korrigieren Sie die Eingabe"));
+  EXPECT_EQ(ReadText(32, 1, 3).text, "Gib");
+}
+
+TEST_F(InputNumberTest, RefusalsNearTheBottomScrollButKeepTheLastRow) {
+  Locate(60, 1);
+  PrintText("last row", false);
+  for (int i = 0; i < 12; ++i) TypeLine(1.0 + i, "abc");
+  TypeLine(20.0, "5");
+  EXPECT_EQ(Ask(), 5);
+  EXPECT_EQ(ReadText(60, 1, 8).text, "last row");
+  EXPECT_EQ(screenState.cursorRow, 59);
+  EXPECT_EQ(ReadText(58, 1, 3).text, "Gib");
+  EXPECT_EQ(ReadText(57, 1, 27).text, Cp("Korrigieren Sie die Eingabe"));
+  EXPECT_GT(screenState.scrollCount, 0u);
+}
+
+TEST_F(InputNumberTest, BackspaceEscAndKeysWithoutCharacter) {
+  host.Type(1.0, "19");
+  host.Key(1.1, KeyCode{8, 0});          // Backspace: "1"
+  host.Key(1.2, KeyCode{0, scan::kF1});  // ignored
+  host.Type(1.3, "2");                   // "12"
+  host.Key(1.4, KeyCode{27, 0});         // Esc clears the line
+  host.Type(1.5, "34");
+  host.Key(1.6, KeyCode{13, 0});
+  EXPECT_EQ(Ask(), 34);
+  const int col = 5 + 52;  // after the prompt and "? "
+  EXPECT_EQ(ReadText(28, col, 4).text, "34  ");
+}
+
+TEST_F(InputNumberTest, LineStopsTakingCharactersAt255) {
+  for (int i = 0; i < 300; ++i) host.Key(1.0 + 0.01 * i, KeyCode{'1', 0});
+  host.Key(5.0, KeyCode{13, 0});
+  // 255 ones overflow, then the refusal; the second try gives 8.
+  TypeLine(6.0, "8");
+  EXPECT_EQ(Ask(), 8);
+  // The echo of 255 characters from column 57 of row 28 ends on row 31.
+  EXPECT_EQ(ReadText(31, 71, 2).text, "1 ");
+  EXPECT_EQ(ReadText(33, 1, 8).text, Cp("Überlauf"));
+}
+
+}  // namespace
+}  // namespace tropf
