@@ -100,7 +100,7 @@ TEST(RunControl, KeyCommandsDuringARun) {
       {"a few ignored keys together", {"a", "Alt+x", "F12", "PgDn", "Tab", "Backspace", "Ctrl+c"}, 1, 10000},
       {"Space restarts at once", {"Space"}, 2, -1},
       {"F1 shows the help page, a key ends it", {"F1", "x"}, 2, -1},
-      {"F2 runs the screen saver, a key ends it", {"F2", "x"}, 2, -1},
+      {"F2 runs the screen saver, a key not its own ends it", {"F2", "x", "q"}, 2, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
