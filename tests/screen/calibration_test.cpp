@@ -1,0 +1,50 @@
+// The pace of the emulated machine: the program's loops measured on the
+// headless host's program clock, which is exactly the charged machine time.
+#include <gtest/gtest.h>
+
+#include "experiment/experiment.h"
+#include "screen/screen.h"
+#include "support/scenario.h"
+
+namespace tropf {
+namespace {
+
+using test::Scenario;
+
+TEST(Calibration, TenThousandDropsTakeSixToTenSeconds) {
+  // From drop 1 to drop 10000 of the first run; the board is not counted.
+  Scenario s;
+  double first = -1, afterLast = -1;
+  s.onStep = [&](const Handover& h) {
+    if (h.step != Step::NextDrop || experimentState.runsStarted != 1) return;
+    if (h.dropNumber == 1) first = s.Seconds();
+    if (h.dropNumber == 10001) afterLast = s.Seconds();
+  };
+  s.PastTitle().Quit(25);
+  ASSERT_EQ(s.Run(), 0);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(afterLast, 0);
+  const double seconds = afterLast - first;
+  RecordProperty("drops10000Seconds", std::to_string(seconds));
+  EXPECT_GE(seconds, 6.0);
+  EXPECT_LE(seconds, 10.0);
+}
+
+TEST(Calibration, GrowingSquareTakesAboutHalfASecond) {
+  Scenario s;
+  double seconds = -1;
+  ASSERT_EQ(s.Run([&] {
+    SetScreenMode(12);
+    SetTextGrid(80, 60);
+    SetViewport(10, 74, 639, 479);
+    const double t0 = s.Seconds();
+    GrowingSquare();
+    seconds = s.Seconds() - t0;
+  }), 0);
+  RecordProperty("growingSquareSeconds", std::to_string(seconds));
+  EXPECT_GE(seconds, 0.35);
+  EXPECT_LE(seconds, 0.65);
+}
+
+}  // namespace
+}  // namespace tropf
