@@ -1,5 +1,6 @@
 // Line entry of a number: syntax, refusals, echo, editing and where the
 // repeated prompt lands.
+#include <algorithm>
 #include <random>
 
 #include "screen/input_parse.h"
@@ -153,6 +154,48 @@ TEST_F(InputNumberTest, LineStopsTakingCharactersAt255) {
   // The echo of 255 characters from column 57 of row 28 ends on row 31.
   EXPECT_EQ(ReadText(31, 71, 2).text, "1 ");
   EXPECT_EQ(ReadText(33, 1, 8).text, Cp("Überlauf"));
+}
+
+}  // namespace
+}  // namespace tropf
+
+namespace tropf {
+namespace {
+
+// Random lines typed into the real dialog: it accepts exactly what the line
+// reader accepts and refuses the rest, whatever the bytes.
+TEST_F(InputNumberTest, SurvivesOneHundredThousandRandomLines) {
+  std::mt19937 rng(2026);
+  double t = host.ProgramSeconds();
+  for (int i = 0; i < 100000; ++i) {
+    std::string typed;
+    std::vector<KeyCode> keys;
+    const std::size_t n = rng() % (i % 100 == 0 ? 300 : 24);
+    for (std::size_t k = 0; k < n; ++k) {
+      KeyCode key{static_cast<std::uint8_t>(rng() % 256), 0};
+      if (i % 2 == 0) key.ch = static_cast<std::uint8_t>("0123456789 .-+&Hh,x\t"[rng() % 20]);
+      if (key.ch == 8 || key.ch == 13 || key.ch == 27) key.ch = 'q';
+      if (key.ch == 0) key.scan = static_cast<std::uint8_t>(rng() % 256);
+      keys.push_back(key);
+      if ((key.ch >= 32 || key.ch == 9) && typed.size() < 255) typed += static_cast<char>(key.ch);
+    }
+    keys.push_back(KeyCode{13, 0});
+    const NumberParse want = ParseNumberLine(typed);
+    if (want.status != NumberParse::Status::Ok) {
+      keys.push_back(KeyCode{'0', 0});
+      keys.push_back(KeyCode{13, 0});
+    }
+    // Typed at a person's pace, so that the 15-key buffer never overflows.
+    t = std::max(t, host.ProgramSeconds());
+    for (const KeyCode& key : keys) host.Key(t += 0.05, key);
+    std::int32_t got = 0;
+    try {
+      got = InputNumber("? "_cp437);
+    } catch (const ProgramExit&) {
+      FAIL() << "ran out of keys at line " << i << " typed '" << typed << "'";
+    }
+    ASSERT_EQ(got, want.status == NumberParse::Status::Ok ? want.value : 0) << "line " << i;
+  }
 }
 
 }  // namespace
