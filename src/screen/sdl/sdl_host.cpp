@@ -286,7 +286,11 @@ void SdlHost::Draw() {
 
 void SdlHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Without a window manager the window keeps its size on X while SDL takes
+  // the desktop's; setting the windowed size again brings both in line.
+  if (full && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
   forceDraw_ = true;
   presenter_->Invalidate();
 }

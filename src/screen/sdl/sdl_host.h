@@ -102,6 +102,7 @@ class SdlHost : public Host, private KeySink {
   bool quit_ = false;
   bool pauseRequested_ = false;
   int shotNumber_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
   PresentStats stats_;
 };
 
