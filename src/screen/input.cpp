@@ -68,7 +68,6 @@ NumberParse ParseNumberLine(std::string_view line) {
   while (i < n && blank(line[i])) ++i;
   if (i == n) return {NumberParse::Status::Ok, 0};
 
-  NumberParse result;
   if (line[i] == '&') {
     ++i;
     int base = 0;

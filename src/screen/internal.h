@@ -1,7 +1,6 @@
 // Helpers shared by the screen services' own files; not for the program.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 #include "screen/charges.h"
@@ -9,13 +8,17 @@
 
 namespace tropf::detail {
 
+// The code location of a stop is where the stopping service was called from
+// (the compilers' builtins: std::source_location is missing from clang 14).
+#define TROPF_CODE_SITE const char *file = __builtin_FILE(), int line = __builtin_LINE()
+
 // Stops the program with the report "Unzulässiger Funktionsaufruf" (an
 // argument out of range) or "Überlauf"; the code location names the caller.
-[[noreturn]] void StopIllegalCall(std::source_location where = std::source_location::current());
-[[noreturn]] void StopOverflow(std::source_location where = std::source_location::current());
+[[noreturn]] void StopIllegalCall(TROPF_CODE_SITE);
+[[noreturn]] void StopOverflow(TROPF_CODE_SITE);
 
 // A graphics mode must be in force for drawing and printing.
-void RequireGraphicsMode(std::source_location where = std::source_location::current());
+void RequireGraphicsMode(TROPF_CODE_SITE);
 
 // A drawing colour as a pixel holds it: the low 8 bits, above 15 drawn as 15 in
 // the 16-colour modes; -1 is the text colour.

@@ -47,30 +47,30 @@ FrameView VisibleFrame() {
 namespace detail {
 namespace {
 
-std::string CodeLocation(const std::source_location& where) {
+std::string CodeLocation(const char* file, int line) {
   // The segment names the source file, the offset its line.
   std::uint32_t hash = 2166136261u;
-  for (const char* p = where.file_name(); *p != '\0'; ++p) {
+  for (const char* p = file; *p != '\0'; ++p) {
     hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
   }
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(hash & 0xFFFF),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+                static_cast<unsigned>(line) & 0xFFFFu);
   return text;
 }
 
 }  // namespace
 
-void StopIllegalCall(std::source_location where) {
-  throw ServiceStop{"Unzulässiger Funktionsaufruf"_cp437.str(), CodeLocation(where)};
+void StopIllegalCall(const char* file, int line) {
+  throw ServiceStop{"Unzulässiger Funktionsaufruf"_cp437.str(), CodeLocation(file, line)};
 }
 
-void StopOverflow(std::source_location where) {
-  throw ServiceStop{"Überlauf"_cp437.str(), CodeLocation(where)};
+void StopOverflow(const char* file, int line) {
+  throw ServiceStop{"Überlauf"_cp437.str(), CodeLocation(file, line)};
 }
 
-void RequireGraphicsMode(std::source_location where) {
-  if (screenState.mode == 0) StopIllegalCall(where);
+void RequireGraphicsMode(const char* file, int line) {
+  if (screenState.mode == 0) StopIllegalCall(file, line);
 }
 
 }  // namespace detail
