@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "experiment/experiment.h"
+#include "presentation/presentation.h"
 #include "screen/screen.h"
 #include "support/scenario.h"
 
@@ -44,6 +45,25 @@ TEST(Calibration, GrowingSquareTakesAboutHalfASecond) {
   RecordProperty("growingSquareSeconds", std::to_string(seconds));
   EXPECT_GE(seconds, 0.35);
   EXPECT_LE(seconds, 0.65);
+}
+
+TEST(Calibration, TitleScreenMakesAbout250ColourLoopPassesASecond) {
+  // Every pass writes one palette register; the difference of two runs ended
+  // by a key at 2 s and at 12 s leaves out the field and the mode change.
+  const auto passesUntilKey = [](double keyAt) {
+    Scenario s;
+    s.Key(keyAt, "x");
+    std::uint64_t writes = 0;
+    EXPECT_EQ(s.Run([&] {
+      TitleScreen();
+      writes = screenState.paletteVersion;
+    }), 0);
+    return writes;
+  };
+  const double perSecond = static_cast<double>(passesUntilKey(12.0) - passesUntilKey(2.0)) / 10.0;
+  RecordProperty("titlePassesPerSecond", std::to_string(perSecond));
+  EXPECT_GE(perSecond, 200.0);
+  EXPECT_LE(perSecond, 300.0);
 }
 
 }  // namespace
