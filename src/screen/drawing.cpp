@@ -169,11 +169,12 @@ namespace detail {
 int RoundCoordinate(float v) {
   const double d = v;
   if (!(d > -32769.0 && d < 32768.0)) StopOverflow();  // NaN too
-  double whole = std::floor(d);
-  const double frac = d - whole;
-  if (frac > 0.5 || (frac == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  if (whole < -32768.0 || whole > 32767.0) StopOverflow();
-  return static_cast<int>(whole);
+  const double below = std::floor(d);
+  const double frac = d - below;
+  int whole = static_cast<int>(below);
+  if (frac > 0.5 || (frac == 0.5 && (whole & 1) != 0)) ++whole;
+  if (whole < -32768 || whole > 32767) StopOverflow();
+  return whole;
 }
 
 }  // namespace detail

@@ -617,21 +617,19 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
   const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const auto anyInt = [&]() -> int {
     static const int wild[] = {INT_MIN, INT_MAX, -32769, 32768, -32768, 32767, -1, 0, 639, 640, 479, 480};
-    switch (pick(0, 3)) {
-      case 0:
-      case 1: return pick(-40, 700);
-      case 2: return pick(-33000, 33000);
-      default: return wild[pick(0, 11)];
+    switch (pick(0, 7)) {
+      case 0: return pick(-33000, 33000);
+      case 1: return wild[pick(0, 11)];
+      default: return pick(-40, 700);
     }
   };
   const auto anyReal = [&]() -> float {
     static const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity(), 32767.5f, -32768.5f, 1e30f, -0.5f, 0.5f};
-    switch (pick(0, 3)) {
-      case 0:
-      case 1: return static_cast<float>(pick(-4000, 70000)) / 100.0f;
-      case 2: return static_cast<float>(pick(-40000, 40000));
-      default: return wild[pick(0, 7)];
+    switch (pick(0, 7)) {
+      case 0: return static_cast<float>(pick(-40000, 40000));
+      case 1: return wild[pick(0, 7)];
+      default: return static_cast<float>(pick(-4000, 70000)) / 100.0f;
     }
   };
   const auto anyColor = [&]() { return pick(0, 5) == 0 ? anyInt() : pick(-3, 300); };
@@ -647,6 +645,7 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
       std::memset(s.Page(p) + from, 0xA5, kPageStride - from);
     }
     std::vector<std::uint8_t> before(static_cast<std::size_t>(s.pageCount) * pageBytes);
+    int viewportsSet = 0, drawingsSeen = 0;  // the run must reach both
 
     for (int i = 0; i < 600; ++i) {
       for (int p = 0; p < s.pageCount; ++p) std::memcpy(before.data() + p * pageBytes, s.Page(p), pageBytes);
@@ -656,7 +655,14 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
       int copiedOnto = -1;
       try {
         switch (op) {
-          case 0: SetViewport(anyInt(), anyInt(), anyInt(), anyInt()); break;
+          case 0:
+            if (pick(0, 1) == 0) {
+              SetViewport(anyInt(), anyInt(), anyInt(), anyInt());
+            } else {
+              SetViewport(pick(-3, s.width + 2), pick(-3, s.height + 2), pick(-3, s.width + 2), pick(-3, s.height + 2));
+              viewportsSet += s.viewportSet;
+            }
+            break;
           case 1: ResetViewport(); break;
           case 2: SetPixel(anyInt(), anyInt(), anyColor()); break;
           case 3: SetPixel(anyReal(), anyReal(), anyColor()); break;
@@ -691,6 +697,7 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
         const std::uint8_t* now = s.Page(p);
         if (p == copiedOnto || std::memcmp(was, now, pageBytes) == 0) continue;
         ASSERT_TRUE(draws && p == active) << "op " << op << " changed page " << p;
+        ++drawingsSeen;
         for (int y = 0; y < s.height; ++y) {
           const std::size_t row = static_cast<std::size_t>(y) * s.width;
           if (y < top || y > bottom) {
@@ -703,6 +710,8 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
         }
       }
     }
+    EXPECT_GT(viewportsSet, 5) << "mode " << mode;
+    EXPECT_GT(drawingsSeen, 20) << "mode " << mode;
     for (int p = 0; p < kMaxPages; ++p) {
       const std::size_t from = p < s.pageCount ? pageBytes : 0;
       for (std::size_t b = from; b < kPageStride; ++b) ASSERT_EQ(s.Page(p)[b], 0xA5) << "page " << p << " byte " << b;
