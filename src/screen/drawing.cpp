@@ -72,9 +72,11 @@ inline unsigned OutCode(const Canvas& cv, std::int64_t x, std::int64_t y) {
   return code;
 }
 
-// The other coordinate of the end (a, ... ) moved by t along its major axis
-// towards the end b: a + q*t + R, with q and r the truncated quotient and
-// remainder of num/den and R the rounded share of the remainder.
+// An end moved onto an edge: t is how far its coordinate across the edge
+// moves, num/den the line's slope (the other end less this one, along the
+// edge over across it), a its coordinate along the edge. Gives a + q*t + R,
+// q and r being the truncated quotient and remainder of num/den and R the
+// remainder's share of t, rounded.
 inline std::int64_t MoveAlong(std::int64_t a, std::int64_t num, std::int64_t den, std::int64_t t) {
   const std::int64_t q = num / den;
   const std::int64_t r = num % den;
