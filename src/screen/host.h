@@ -26,8 +26,10 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Runs when screenState.machineNs reaches screenState.syncAtNs, and at every
-  // key poll, clock read and wait. Takes in events (PushKey / NoteKeyDown),
+  // Runs when screenState.machineNs reaches screenState.syncAtNs; every
+  // service charges machine time, so that is a key poll, a clock read or any
+  // other call once the host's chosen point has passed. Also runs at the start
+  // of every pause and from the waits. Takes in events (PushKey / NoteKeyDown),
   // keeps the pace, presents the visible page when due, and sets
   // screenState.syncAtNs for the next call. May throw ProgramExit.
   virtual void Sync() = 0;
