@@ -4,6 +4,7 @@
 
 #include "experiment/experiment.h"
 #include "presentation/presentation.h"
+#include "saver/saver.h"
 #include "screen/screen.h"
 #include "support/scenario.h"
 
@@ -64,6 +65,28 @@ TEST(Calibration, TitleScreenMakesAbout250ColourLoopPassesASecond) {
   RecordProperty("titlePassesPerSecond", std::to_string(perSecond));
   EXPECT_GE(perSecond, 200.0);
   EXPECT_LE(perSecond, 300.0);
+}
+
+TEST(Calibration, ScreenSaverShowsAbout60FramesASecond) {
+  // Frames counted between two syncs at 4 s (a Shift alone, which the saver
+  // never sees) and 12 s (the key that ends it), well after the hint.
+  Scenario s;
+  s.Key(4.0, "Shift").Key(12.0, "Esc");
+  std::int64_t at4 = -1, at12 = -1;
+  s.onSync = [&] {
+    if (at4 < 0 && s.Seconds() >= 4.0) at4 = saverState.framesBuilt;
+    if (at12 < 0 && s.Seconds() >= 12.0) at12 = saverState.framesBuilt;
+  };
+  ASSERT_EQ(s.Run([] {
+    experimentState.particleBound = 100;
+    experimentState.particles.assign(101, {});
+    ScreenSaver();
+  }), 0);
+  ASSERT_GT(at4, 0);
+  const double perSecond = static_cast<double>(at12 - at4) / 8.0;
+  RecordProperty("saverFramesPerSecond", std::to_string(perSecond));
+  EXPECT_GE(perSecond, 50.0);
+  EXPECT_LE(perSecond, 70.0);
 }
 
 }  // namespace
