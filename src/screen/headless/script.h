@@ -37,7 +37,7 @@ ScriptParse ParseScript(std::string_view text);
 std::optional<KeyCode> ScriptKey(std::string_view name);
 bool IsModifierName(std::string_view name);
 
-// A time of day "HH:MM:SS.cc" (or "HH:MM:SS", "HH:MM") in hundredths of a
+// A time of day "HH:MM:SS.cc" (or "HH:MM:SS") in hundredths of a
 // second since midnight.
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text);
 

@@ -1,0 +1,258 @@
+// The replay tool: its script reader and its command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "experiment/replay.h"
+#include "screen/headless/script.h"
+
+namespace tropf {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+// An event as text, for readable comparisons: "0.5 key 120", "5.5 key 0:59",
+// "1 down", "12 shot a.png", "30 quit".
+std::string Describe(const ScriptEvent& e) {
+  std::ostringstream out;
+  out << static_cast<double>(e.atNs) * 1e-9 << " ";
+  switch (e.kind) {
+    case Kind::Key:
+      out << "key " << (e.key.ch != 0 ? std::to_string(e.key.ch) : "0:" + std::to_string(e.key.scan));
+      break;
+    case Kind::KeyDown: out << "down"; break;
+    case Kind::Shot: out << "shot " << e.path; break;
+    case Kind::Quit: out << "quit"; break;
+  }
+  return out.str();
+}
+
+std::vector<std::string> Events(std::string_view script) {
+  const ScriptParse p = ParseScript(script);
+  EXPECT_TRUE(p.ok()) << "line " << p.errorLine << ": " << p.error;
+  std::vector<std::string> out;
+  for (const ScriptEvent& e : p.events) out.push_back(Describe(e));
+  return out;
+}
+
+TEST(ReplayScript, ReadsTheExampleScript) {
+  const char* script =
+      "# a line whose first non-blank character is # is a comment; blank lines are ignored\n"
+      "0.5   key x\n"
+      "5     key Enter\n"
+      "\n"
+      "   # an indented comment\n"
+      "5.5   type 500\n"
+      "5.7   key Enter\n"
+      "12    shot board.png\n"
+      "14    key Esc\n"
+      "30    quit\n";
+  EXPECT_EQ(Events(script), (std::vector<std::string>{"0.5 key 120", "5 key 13", "5.5 key 53", "5.5 key 48",
+                                                      "5.5 key 48", "5.7 key 13", "12 shot board.png",
+                                                      "14 key 27", "30 quit"}));
+}
+
+TEST(ReplayScript, KeyNamesAndTexts) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"1 key #", {"1 key 35"}},
+      {"1 key +", {"1 key 43"}},
+      {"1 key ä", {"1 key 132"}},
+      {"1 key Space", {"1 key 32"}},
+      {"1 key space", {"1 key 32"}},
+      {"1 key Backspace", {"1 key 8"}},
+      {"1 key Tab", {"1 key 9"}},
+      {"1 key F1", {"1 key 0:59"}},
+      {"1 key F12", {"1 key 0:134"}},
+      {"1 key Up", {"1 key 0:72"}},
+      {"1 key PgDn", {"1 key 0:81"}},
+      {"1 key Del", {"1 key 0:83"}},
+      {"1 key Shift+F1", {"1 key 0:84"}},
+      {"1 key Alt+F2", {"1 key 0:105"}},
+      {"1 key Shift+a", {"1 key 65"}},
+      {"1 key Shift", {"1 down"}},
+      {"1 key Ctrl", {"1 down"}},
+      {"1 key Alt", {"1 down"}},
+      {"1 type a#b", {"1 key 97", "1 key 35", "1 key 98"}},
+      {"1 type Größe", {"1 key 71", "1 key 114", "1 key 148", "1 key 225", "1 key 101"}},
+      {"1 type 5 0", {"1 key 53", "1 key 32", "1 key 48"}},
+      {"1 shot out/a b.png  ", {"1 shot out/a b.png"}},
+      {"1 key x\r\n2 quit\r\n", {"1 key 120", "2 quit"}},
+      {"2 key a\n2 key b\n2.000 key c", {"2 key 97", "2 key 98", "2 key 99"}},
+      {"0 key x\n.5 key y\n7. key z", {"0 key 120", "0.5 key 121", "7 key 122"}},
+      {"1 KEY x\n2 Quit", {"1 key 120", "2 quit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Events(c.line), c.events);
+  }
+}
+
+TEST(ReplayScript, LinesThatCannotBeReadAreReportedWithTheirNumber) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* says;  // part of the message
+  };
+  const Case cases[] = {
+      {"abc key x", 1, "not a number"},
+      {"# comment\n\n-1 key x", 3, "not a number"},
+      {"1e3 key x", 1, "not a number"},
+      {"1.2.3 key x", 1, "not a number"},
+      {"5", 1, "command"},
+      {"5 jump", 1, "unknown command"},
+      {"5 key", 1, "key name"},
+      {"5 key Foo", 1, "Foo"},
+      {"5 key Shift+Foo", 1, "Shift+Foo"},
+      {"5 key x y", 1, "x y"},
+      {"3 key x\n2 key y", 2, "earlier"},
+      {"5 type", 1, "type"},
+      {"5 type \xE2\x82\xAC", 1, "code page 437"},  // the euro sign
+      {"5 shot", 1, "file"},
+      {"5 quit now", 1, "quit"},
+      {"99999999999 quit", 1, "too large"},
+      {"1 key x\n2 key y\n3 key nothing\n4 quit", 3, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ScriptParse p = ParseScript(c.script);
+    EXPECT_FALSE(p.ok());
+    EXPECT_EQ(p.errorLine, c.line);
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+    EXPECT_TRUE(p.events.empty());
+  }
+}
+
+TEST(ReplayScript, TimeOfDay) {
+  struct Case {
+    const char* text;
+    std::int64_t centis;  // -1: refused
+  };
+  const Case cases[] = {
+      {"12:00:00.00", 4320000}, {"00:00:00.00", 0},   {"23:59:59.99", 8639999}, {"7:05:09.5", 2550950},
+      {"23:59:59", 8639900},    {"24:00:00.00", -1},  {"12:60:00.00", -1},      {"12:00:60.00", -1},
+      {"12:00", -1},            {"12:00:00.123", -1}, {"noon", -1},             {"", -1},
+      {"12::00.00", -1},        {"12:00:00.", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto got = ParseTimeOfDay(c.text);
+    if (c.centis < 0) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, c.centis);
+    }
+  }
+}
+
+// ---- The command line ----------------------------------------------------
+
+class ReplayTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tropf-replay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
+  int Replay(std::vector<std::string> args, const std::string& stdinText = "") {
+    args.insert(args.begin(), "tropfmeister-replay");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream in(stdinText);
+    out_.str("");
+    err_.str("");
+    return ReplayMain(static_cast<int>(argv.size()), argv.data(), in, out_, err_);
+  }
+
+  // Width and height from a PNG's header, or {0, 0}.
+  static std::pair<int, int> PngSize(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!f.read(reinterpret_cast<char*>(h), sizeof h)) return {0, 0};
+    if (h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    const auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
+    return {be(16), be(20)};
+  }
+
+  std::filesystem::path dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(ReplayTool, HelpPrintsTheUsage) {
+  EXPECT_EQ(Replay({"--help"}), 0);
+  EXPECT_NE(out_.str().find("--clock HH:MM:SS.cc"), std::string::npos);
+  EXPECT_NE(out_.str().find("--out DIR"), std::string::npos);
+  EXPECT_NE(out_.str().find("shot"), std::string::npos);
+}
+
+TEST_F(ReplayTool, ShotsGoToTheOutFolderAndEscEndsTheReplay) {
+  const std::string script = Write("run.replay",
+                                   "0.5 key x\n"
+                                   "5 shot board.png\n"
+                                   "6 key F1\n"
+                                   "7 shot help.png\n"
+                                   "8 key x\n"
+                                   "12 key Esc\n"
+                                   "14 shot farewell.png\n"
+                                   "30 shot never.png\n"
+                                   "40 quit\n");
+  EXPECT_EQ(Replay({"--out", (dir_ / "shots").string(), "--clock", "08:15:00.00", script}), 0);
+  EXPECT_EQ(err_.str(), "");
+  for (const char* name : {"board.png", "help.png", "farewell.png"}) {
+    EXPECT_EQ(PngSize(dir_ / "shots" / name), (std::pair{640, 480})) << name;
+  }
+  // The program ended with the farewell; later lines were not acted on.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shots" / "never.png"));
+}
+
+TEST_F(ReplayTool, ScriptFromStandardInputEndsWhenItRunsOut) {
+  const std::string shot = (dir_ / "a.png").string();
+  EXPECT_EQ(Replay({"-"}, "0.5 key x\n4 shot " + shot + "\n"), 0);
+  EXPECT_EQ(PngSize(shot), (std::pair{640, 480}));
+}
+
+TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string shotFirst = Write("bad.replay", "1 shot first.png\n2 key x\n3 key Nokey\n");
+  const Case cases[] = {
+      {"a line that cannot be read", {"--out", dir_.string(), shotFirst}, "bad.replay:3: unknown key name"},
+      {"no script", {}, "no script"},
+      {"two scripts", {shotFirst, shotFirst}, "one script"},
+      {"a missing script", {(dir_ / "none.replay").string()}, "cannot read"},
+      {"an unknown option", {"--fast", shotFirst}, "unknown option --fast"},
+      {"a bad clock", {"--clock", "25:00:00.00", shotFirst}, "--clock"},
+      {"a clock without value", {"--clock"}, "--clock needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Replay(c.args), 2);
+    EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "first.png"));
+}
+
+}  // namespace
+}  // namespace tropf
