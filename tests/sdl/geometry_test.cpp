@@ -102,23 +102,30 @@ TEST(SharpBilinear, WholeMultipleIsPureBlockEnlargement) {
 }
 
 TEST(SharpBilinear, ScalerDoublesPixelsExactlyAndMixesAtFractionalBoundaries) {
-  // A 2 x 2 page of distinct colours.
-  const std::uint32_t page[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  // A 2 x 2 page of four colour numbers.
+  std::uint32_t colors[256] = {};
+  colors[1] = 0xFFFF0000u;
+  colors[2] = 0xFF00FF00u;
+  colors[3] = 0xFF0000FFu;
+  colors[4] = 0xFFFFFFFFu;
+  colors[5] = 0xFF000000u;
+  colors[6] = 0xFFFEFEFEu;
+  const std::uint8_t page[4] = {1, 2, 3, 4};
   Scaler scaler;
   std::vector<std::uint32_t> out(6 * 4, 0u);  // pitch 6, the picture at x 1..4
   const Picture twice{{1, 0, 4, 4}, 2, 2};
-  scaler.Scale(page, 2, 2, twice, out.data(), 6);
+  scaler.Scale(page, colors, 2, 2, twice, out.data(), 6);
   for (int y = 0; y < 4; ++y) {
     EXPECT_EQ(out[static_cast<std::size_t>(y * 6)], 0u);  // outside the picture untouched
     EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + 5)], 0u);
     for (int x = 0; x < 4; ++x) {
-      EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + 1 + x)], page[(y / 2) * 2 + x / 2]) << x << "," << y;
+      EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + 1 + x)], colors[page[(y / 2) * 2 + x / 2]]) << x << "," << y;
     }
   }
   // Three output columns of two source columns: the middle one is the even mix.
   std::vector<std::uint32_t> row(3, 0u);
-  const std::uint32_t line[2] = {0xFF000000u, 0xFFFEFEFEu};
-  scaler.Scale(line, 2, 1, Picture{{0, 0, 3, 1}, 1, 1}, row.data(), 3);
+  const std::uint8_t line[2] = {5, 6};
+  scaler.Scale(line, colors, 2, 1, Picture{{0, 0, 3, 1}, 1, 1}, row.data(), 3);
   EXPECT_EQ(row[0], 0xFF000000u);
   EXPECT_EQ(row[1], 0xFF7F7F7Fu);
   EXPECT_EQ(row[2], 0xFFFEFEFEu);

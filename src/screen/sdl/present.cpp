@@ -1,6 +1,7 @@
 #include "screen/sdl/present.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,18 +25,17 @@ class SurfacePresenter : public Presenter {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (fresh) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (hasPage && picture.rect.w > 0) {
-      converted_.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-      ConvertPage(frame, converted_.data());
+      for (std::size_t i = 0; i < colors_.size(); ++i) colors_[i] = PackColor(frame.palette[i]);
       const Uint32 f = surface->format->format;
       if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
-        scaler_.Scale(converted_.data(), frame.width, frame.height, picture, static_cast<std::uint32_t*>(surface->pixels),
-                      surface->pitch / 4);
+        scaler_.Scale(frame.pixels, colors_.data(), frame.width, frame.height, picture,
+                      static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
       } else {
         // Another pixel format: scale into a buffer of our own and let SDL convert.
         Picture local = picture;
         local.rect.x = local.rect.y = 0;
         scaled_.resize(static_cast<std::size_t>(picture.rect.w) * static_cast<std::size_t>(picture.rect.h));
-        scaler_.Scale(converted_.data(), frame.width, frame.height, local, scaled_.data(), picture.rect.w);
+        scaler_.Scale(frame.pixels, colors_.data(), frame.width, frame.height, local, scaled_.data(), picture.rect.w);
         auto* target = static_cast<std::uint8_t*>(surface->pixels) + picture.rect.y * surface->pitch +
                        picture.rect.x * surface->format->BytesPerPixel;
         SDL_ConvertPixels(picture.rect.w, picture.rect.h, SDL_PIXELFORMAT_ARGB8888, scaled_.data(), picture.rect.w * 4,
@@ -66,7 +66,8 @@ class SurfacePresenter : public Presenter {
   Picture picture_{};
   bool valid_ = false;
   Scaler scaler_;
-  std::vector<std::uint32_t> converted_, scaled_;
+  std::array<std::uint32_t, 256> colors_{};
+  std::vector<std::uint32_t> scaled_;
 };
 
 class RendererPresenter : public Presenter {

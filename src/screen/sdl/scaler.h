@@ -1,5 +1,7 @@
-// The software side of the picture: a converted page (32-bit pixels) scaled
-// sharp-bilinear into a 32-bit frame buffer, such as the window's surface.
+// The software side of the picture: a page of colour numbers, through a table
+// of 256 32-bit colours (PackColor of the palette), scaled sharp-bilinear into
+// a 32-bit frame buffer such as the window's surface. Each source row is
+// converted and scaled across once, while it is in the cache.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +14,18 @@ namespace tropf::sdl {
 class Scaler {
  public:
   // Writes the picture's rectangle of dst (pitch in pixels); leaves the rest alone.
-  void Scale(const std::uint32_t* src, int srcW, int srcH, const Picture& picture, std::uint32_t* dst,
-             int dstPitch);
+  void Scale(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH, const Picture& picture,
+             std::uint32_t* dst, int dstPitch);
 
  private:
   void Prepare(int srcW, int srcH, const Picture& picture);
-  const std::uint32_t* Row(const std::uint32_t* src, int srcW, int row);
+  const std::uint32_t* Row(const std::uint8_t* src, const std::uint32_t* colors, int row);
 
   int srcW_ = 0, srcH_ = 0;
   Picture picture_{};
   std::vector<AxisSample> xs_, ys_;
   bool xWhole_ = false;  // every output column shows one source column
+  int xRepeat_ = 0;      // > 0: each source column is exactly this many output columns
   std::vector<std::uint32_t> rows_[2];
   int rowOf_[2] = {-1, -1};
   int lastSlot_ = 0;

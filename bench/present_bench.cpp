@@ -1,0 +1,102 @@
+// The window's present cycle per frame: palette conversion, upload and the
+// sharp-bilinear scaling into a 1280 x 960 window.
+//
+//   Present/surface/12   mode 12 (640 x 480, a whole factor of 2)
+//   Present/surface/13   mode 13 (320 x 200: 4 across, 4.8 down)
+//   Present/renderer/12  the same through SDL's renderer (on this machine
+//                        usually OpenGL in software)
+//   ScaleOnly/12, /13    conversion and scaling into memory, no window
+//
+// Run it under a display (bench/display_bench.sh starts Xvfb for it). Without
+// one it falls back to SDL's offscreen driver, which measures the program's
+// own part of the surface path only.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "screen/convert.h"
+#include "screen/headless/headless_host.h"
+#include "screen/screen.h"
+#include "screen/sdl/geometry.h"
+#include "screen/sdl/scaler.h"
+#include "screen/sdl/sdl_host.h"
+
+namespace tropf {
+namespace {
+
+// A page with something on it: random dots.
+void FillPage(int mode) {
+  SetScreenMode(mode);
+  for (int y = 0; y < screenState.height; ++y) {
+    for (int x = 0; x < screenState.width; x += 3) {
+      screenState.Page(0)[y * screenState.width + x] = static_cast<std::uint8_t>((x * 7 + y * 13) % 16);
+    }
+  }
+}
+
+void Present(benchmark::State& state, const char* path) {
+  setenv("TROPFMEISTER_PRESENT", path, 1);
+  const int mode = static_cast<int>(state.range(0));
+  sdl::Options o;
+  o.scale = 2;
+  try {
+    sdl::SdlHost host(o);
+    StartScreenServices(host);
+    RunScreenProgram(host, [&] {
+      FillPage(mode);
+      int i = 0;
+      for (auto _ : state) {
+        screenState.Page(0)[i++ % 1000] ^= 1;  // a changed page every time
+        host.PresentNow();
+        SDL_PumpEvents();
+      }
+    });
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.SetLabel(std::string(driver != nullptr ? driver : "?") +
+                   (host.Path() == sdl::PresentPath::Surface ? " surface" : " renderer"));
+  } catch (const sdl::HostError& e) {
+    state.SkipWithError(e.what());
+  }
+  unsetenv("TROPFMEISTER_PRESENT");
+}
+
+void BM_PresentSurface(benchmark::State& state) { Present(state, "surface"); }
+void BM_PresentRenderer(benchmark::State& state) { Present(state, "renderer"); }
+BENCHMARK(BM_PresentSurface)->Name("Present/surface")->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentRenderer)->Name("Present/renderer")->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleOnly(benchmark::State& state) {
+  HeadlessHost host;
+  StartScreenServices(host);
+  FillPage(static_cast<int>(state.range(0)));
+  const FrameView f = VisibleFrame();
+  const sdl::Picture picture = sdl::PlacePicture(1280, 960, f.width, f.height, false);
+  std::vector<std::uint32_t> window(1280 * 960);
+  std::uint32_t colors[256];
+  sdl::Scaler scaler;
+  for (auto _ : state) {
+    for (int i = 0; i < 256; ++i) colors[i] = PackColor(f.palette[i]);
+    scaler.Scale(f.pixels, colors, f.width, f.height, picture, window.data(), 1280);
+    benchmark::DoNotOptimize(window.data());
+  }
+}
+BENCHMARK(BM_ScaleOnly)->Name("ScaleOnly")->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tropf
+
+int main(int argc, char** argv) {
+  // Without a display: SDL's offscreen driver, asked for by name.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
