@@ -229,25 +229,28 @@ std::string FormatFixed6(float value) {
   std::memcpy(digits + 1, sci + 2, 15);
   const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
   const auto digitAt = [&](int index) { return index >= 0 && index < 16 ? digits[index] : '0'; };
-  // Whole part and the first seven decimals, as decimal digits.
-  std::string number;
+  // Whole part and the first six decimals, as decimal digits (a float has at
+  // most 39 whole digits), rounded by the seventh.
+  char number[64];
+  std::size_t length = 0;
   if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) number += digitAt(i);
+    for (int i = 0; i <= exponent; ++i) number[length++] = digitAt(i);
   } else {
-    number = "0";
+    number[length++] = '0';
   }
-  for (int k = 1; k <= 6; ++k) number += digitAt(exponent + k);
+  for (int k = 1; k <= 6; ++k) number[length++] = digitAt(exponent + k);
   if (digitAt(exponent + 7) >= '5') {
-    int i = static_cast<int>(number.size()) - 1;
-    while (i >= 0 && number[static_cast<std::size_t>(i)] == '9') number[static_cast<std::size_t>(i--)] = '0';
-    if (i >= 0) {
-      ++number[static_cast<std::size_t>(i)];
+    std::size_t i = length;
+    while (i > 0 && number[i - 1] == '9') number[--i] = '0';
+    if (i > 0) {
+      ++number[i - 1];
     } else {
-      number.insert(number.begin(), '1');
+      std::memmove(number + 1, number, length++);
+      number[0] = '1';
     }
   }
-  const std::size_t whole = number.size() - 6;
-  // Built with append: GCC 12 warns falsely on chained string additions here.
+  const std::size_t whole = length - 6;
+  // Plain appends: GCC 12 warns falsely (-Wrestrict) on string assignment here.
   std::string out(" ");
   if (negative) {
     // The sign takes the digit's place: below 1 the zero gives way, otherwise
@@ -255,13 +258,13 @@ std::string FormatFixed6(float value) {
     if (whole == 1 && number[0] == '0') {
       out.append("-");
     } else {
-      out.append("%-").append(number, 0, whole);
+      out.append("%-").append(number, whole);
     }
   } else {
     if (whole > 1) out.append("%");
-    out.append(number, 0, whole);
+    out.append(number, whole);
   }
-  out.append(".").append(number, whole, 6);
+  out.append(".").append(number + whole, 6);
   return out;
 }
 
