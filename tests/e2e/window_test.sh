@@ -201,6 +201,18 @@ key alt+Return
 sleep 1
 wait_for 10 "the board after full screen" board_shown
 
+step "keys hammered and the window resized: the program goes on"
+xdotool type --delay 2 "qwertzuiopasdfghjklyxcvbnm1234567890,.-#+<"
+key Up Down Left Right F3 F5 shift+F1 ctrl+a alt+x Home End Insert Delete Tab
+xdotool windowsize "$WID" 1400 960
+wait_for 10 "the board in a wider window, with bars left and right" board_shown
+((PIC_X == 60)) || fail "the picture is not centred in the wider window (x $PIC_X)"
+[ "$(convert "$WORK/shot.png" -crop 60x960+0+0 +repage -format '%[fx:maxima]' info:)" = 0 ] ||
+  fail "the bar left of the picture is not black"
+BEFORE=$(drops)
+more_drops() { (($(drops) > BEFORE + 100)); }
+wait_for 10 "more drops after the keys (the run goes on)" more_drops
+
 step "Esc: the farewell, then the program ends by itself with status 0"
 key Escape
 wait_for 15 "the farewell" farewell_shown

@@ -227,6 +227,66 @@ TEST(KeyTranslationBuffer, FullBufferDropsFurtherKeysButCountsThemDown) {
   EXPECT_EQ(got, "abcdefghijklmno");
 }
 
+// The key code a US layout gives for a scancode.
+SDL_Keycode UsKey(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'a' + (sc - SDL_SCANCODE_A);
+  switch (sc) {
+    case SDL_SCANCODE_1: return '1';
+    case SDL_SCANCODE_SPACE: return ' ';
+    case SDL_SCANCODE_EQUALS: return '=';
+    case SDL_SCANCODE_RETURN: return SDLK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return SDLK_ESCAPE;
+    default: return SDL_SCANCODE_TO_KEYCODE(sc);
+  }
+}
+
+// Keys hammered in any order: every key press gives at most one key or one
+// key-down, texts give at most their characters, and nothing else appears.
+TEST(KeyTranslationHammered, NeverMoreKeysThanPressesAndTexts) {
+  const SDL_Scancode scancodes[] = {SDL_SCANCODE_A,      SDL_SCANCODE_Q,     SDL_SCANCODE_1,      SDL_SCANCODE_F1,
+                                    SDL_SCANCODE_F4,     SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_8,   SDL_SCANCODE_LSHIFT,
+                                    SDL_SCANCODE_RALT,   SDL_SCANCODE_PAUSE, SDL_SCANCODE_SPACE,  SDL_SCANCODE_EQUALS,
+                                    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP,    SDL_SCANCODE_PRINTSCREEN};
+  const Uint16 mods[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_RALT, KMOD_NUM, KMOD_MODE,
+                         KMOD_LCTRL | KMOD_RALT};
+  const char* texts[] = {"a", "ä", "@", "€", "äb", " ", "1"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Recorder sink;
+    KeyTranslator translator(sink);
+    int presses = 0, characters = 0;
+    for (int i = 0; i < 50; ++i) {
+      const SDL_Scancode sc = scancodes[next(std::size(scancodes))];
+      const SDL_Keycode sym = UsKey(sc);
+      switch (next(4)) {
+        case 0:
+          translator.Handle(ToSdl(Down(sc, sym, mods[next(std::size(mods))])));
+          ++presses;
+          break;
+        case 1:
+          translator.Handle(ToSdl(Repeat(sc, sym, mods[next(std::size(mods))])));
+          ++presses;
+          break;
+        case 2: translator.Handle(ToSdl(Up(sc))); break;
+        default: {
+          const char* t = texts[next(std::size(texts))];
+          translator.Handle(ToSdl(Text(t)));
+          characters += static_cast<int>(TextToCp437(t).size());
+        }
+      }
+    }
+    translator.Handle(ToSdl(Up(SDL_SCANCODE_UNKNOWN)));
+    EXPECT_LE(static_cast<int>(sink.keys.size()) + sink.downs, presses + characters) << "round " << round;
+    for (const std::string& k : sink.keys) {
+      EXPECT_TRUE(k.size() == 1 ? k[0] != '\0' : (k.size() == 2 && k[0] == '\0' && k[1] != '\0')) << "round " << round;
+    }
+  }
+}
+
 TEST(TextConversion, Utf8ToCodePage437LeavesOutWhatHasNoForm) {
   EXPECT_EQ(TextToCp437("Tschüß"), "Tsch\x81\xE1");
   EXPECT_EQ(TextToCp437("a€b"), "ab");
