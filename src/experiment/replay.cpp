@@ -38,16 +38,19 @@ constexpr const char* kUsage =
     "                       Space, Enter, Esc, Backspace, Tab, F1..F12, Up, Down,\n"
     "                       Left, Right, Home, End, PgUp, PgDn, Ins, Del, Shift,\n"
     "                       Ctrl, Alt, or a modifier with a key (Shift+F1, Alt+F2)\n"
-    "  SECONDS type TEXT    the characters of TEXT, one after another\n"
+    "  SECONDS type TEXT    the characters of TEXT, one after another, each as\n"
+    "                       soon as the keyboard buffer has room\n"
     "  SECONDS shot FILE    the visible screen as a PNG, one pixel per pixel\n"
     "  SECONDS quit         end the replay (status 0)\n"
     "SECONDS is program time since the start; it never decreases, and lines\n"
     "with equal times act in the order written. The keyboard buffer holds 15\n"
-    "keys, as a PC's did: more at one instant are lost.\n"
+    "keys, as a PC's did: more keys at one instant are lost (typed text waits).\n"
+    "The replay ends at the first moment after the last line has acted: end a\n"
+    "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 2 for a script line or an option that cannot be\n"
-    "read.\n";
+    "script runs out or quits, 1 when a shot could not be written, 2 for a\n"
+    "script line or an option that cannot be read.\n";
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
@@ -92,7 +95,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     text << in.rdbuf();
   } else {
     std::ifstream file(scriptPath, std::ios::binary);
-    if (!file) {
+    if (std::filesystem::is_directory(scriptPath)) errno = EISDIR;
+    if (!file || std::filesystem::is_directory(scriptPath)) {
       err << "tropfmeister-replay: cannot read " << scriptPath << ": " << std::strerror(errno) << "\n";
       return 2;
     }
@@ -125,7 +129,9 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     host.AddEvent(std::move(e));
   }
   host.EndWhenScriptRunsOut(true);
-  return RunProgram(host);
+  const int status = RunProgram(host);
+  // A shot that could not be written fails the replay (the message is on stderr).
+  return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
 
 }  // namespace tropf

@@ -299,8 +299,9 @@ void DrawCircle(int cx, int cy, float radius, int color) {
   detail::RequireGraphicsMode();
   const ScreenPoint c = ToScreen(cx, cy);
   SetLastPoint(c);
+  if (radius < -0.5f || color < -1) detail::StopIllegalCall();  // before rounding: -40000 is not an overflow
   const int r = detail::RoundCoordinate(radius);
-  if (r < 0 || color < -1) detail::StopIllegalCall();
+  if (r < 0) detail::StopIllegalCall();
   const std::uint8_t pc = detail::PixelColor(color);
   // Vertical scaling by the mode's aspect, in 256ths.
   const int aspect = screenState.mode == 12 ? 256 : 213;

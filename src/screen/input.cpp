@@ -139,8 +139,9 @@ struct EchoedChar {
 // Blanks the echo of one typed character and puts the cursor where it stood.
 void Unecho(const EchoedChar& e) {
   ScreenState& s = screenState;
+  // The text area's scrolls moved the echo up, except on the last row, which never scrolls.
   const auto scrolled = static_cast<int>(s.scrollCount - e.scrolls);
-  const int row = e.row - scrolled;
+  const int row = e.row == s.rows ? e.row : e.row - scrolled;
   if (row < 1) return;  // scrolled off the screen
   s.cursorRow = row;
   s.cursorColumn = e.column;

@@ -14,7 +14,8 @@ namespace tropf {
 //   Space, Enter, Esc, Backspace, Tab
 //   F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del
 //   Shift+F1..F12, Ctrl+F1..F12, Alt+F1..F12
-//   Alt+A..Alt+Z (by key position), Alt+0..Alt+9, Ctrl+A..Ctrl+Z
+//   Alt+A..Alt+Z (by key position), Alt+0..Alt+9, Ctrl+A..Ctrl+Z, Shift+A..Shift+Z
+//   Shift, Ctrl or Alt with Space, Enter, Esc, Backspace, Tab and the cursor keys
 // Names are matched without regard to case ("enter", "f1", "alt+x").
 std::optional<KeyCode> KeyByName(std::string_view name);
 
@@ -31,6 +32,11 @@ inline constexpr std::uint8_t kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82, kDel = 83;
 inline constexpr std::uint8_t kKeypad5 = 76;  // the keypad's middle key without NumLock
 }  // namespace scan
+
+// A cursor key (its plain scan code: Up, Down, Left, Right, Home, End, PgUp,
+// PgDn, Ins, Del, the keypad's 5) with a modifier: 0 none, 1 Shift, 2 Ctrl,
+// 3 Alt. Shift leaves the code as it is; Ctrl and Alt give the PC's own codes.
+std::uint8_t CursorKeyScan(std::uint8_t plainScan, int modifier);
 
 // Function key n (1..12) with an optional modifier: 0 none, 1 Shift, 2 Ctrl, 3 Alt.
 std::uint8_t FunctionKeyScan(int n, int modifier);

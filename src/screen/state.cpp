@@ -105,6 +105,8 @@ void ShowStopReport(const ServiceStop& stop) {
     // Nothing can be printed before the first mode is set: say it on stderr.
     std::fprintf(stderr, "%s\n%s\n", Cp437ToUtf8(line).c_str(), Cp437ToUtf8(prompt).c_str());
   } else {
+    // Printed where it is seen: on the shown page, whichever page was drawn on.
+    screenState.activePage = screenState.visiblePage;
     PrintText(line, true);
     PrintText(prompt, false);
   }

@@ -10,6 +10,7 @@
 
 #include "experiment/replay.h"
 #include "screen/headless/script.h"
+#include "support/text_reader.h"
 
 namespace tropf {
 namespace {
@@ -242,6 +243,7 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
       {"no script", {}, "no script"},
       {"two scripts", {shotFirst, shotFirst}, "one script"},
       {"a missing script", {(dir_ / "none.replay").string()}, "cannot read"},
+      {"a folder for a script", {dir_.string()}, "cannot read"},
       {"an unknown option", {"--fast", shotFirst}, "unknown option --fast"},
       {"a bad clock", {"--clock", "25:00:00.00", shotFirst}, "--clock"},
       {"a clock without value", {"--clock"}, "--clock needs a value"},
@@ -252,6 +254,21 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
     EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "first.png"));
+}
+
+TEST_F(ReplayTool, AShotThatCannotBeWrittenFailsTheReplay) {
+  // The host says so on stderr; the replay goes on and ends with status 1.
+  EXPECT_EQ(Replay({"-"}, "0.5 key x\n4 shot " + (dir_ / "no-such-folder" / "a.png").string() + "\n5 quit\n"), 1);
+}
+
+TEST_F(ReplayTool, TypedCountLongerThanTheKeyBufferGoesInWhole) {
+  // 22 characters and Enter at one instant; the run that follows has 500 drops.
+  const std::string shot = (dir_ / "dialog.png").string();
+  EXPECT_EQ(Replay({"-"}, "0.5 key x\n5 key Enter\n6 type 0000000000000000000500\n6 key Enter\n"
+                          "12 shot " + shot + "\n13 quit\n"),
+            0);
+  EXPECT_EQ(PngSize(shot), (std::pair{640, 480}));
+  EXPECT_NE(test::ReadRowUtf8(16).find("von 500 Tropfen"), std::string::npos) << test::ReadRowUtf8(16);
 }
 
 }  // namespace

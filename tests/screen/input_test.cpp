@@ -200,3 +200,25 @@ TEST_F(InputNumberTest, SurvivesOneHundredThousandRandomLines) {
 
 }  // namespace
 }  // namespace tropf
+
+namespace tropf {
+namespace {
+
+TEST_F(InputNumberTest, BackspaceOnTheLastRowAfterTheLineWrapped) {
+  Locate(60, 70);
+  for (int i = 0; i < 12; ++i) host.Key(1.0 + 0.1 * i, KeyCode{static_cast<std::uint8_t>('1' + i % 9), 0});
+  for (int i = 0; i < 12; ++i) host.Key(3.0 + 0.1 * i, KeyCode{8, 0});
+  TypeLine(5.0, "7");
+  EXPECT_EQ(InputNumber("? "_cp437), 7);
+  // Every echo on the last row was taken back; the 7 stands where the 1 stood.
+  EXPECT_EQ(ReadText(60, 70, 11).text, "? ? 7      ");
+}
+
+TEST_F(InputNumberTest, TypedTextLongerThanTheKeyBufferGoesInWhole) {
+  host.Type(1.0, "0000000000000000000000000500");
+  host.Key(1.0, KeyCode{13, 0});
+  EXPECT_EQ(Ask(), 500);
+}
+
+}  // namespace
+}  // namespace tropf

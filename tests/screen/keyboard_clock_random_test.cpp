@@ -41,7 +41,12 @@ TEST(KeyByName, PcCodes) {
                        Case{"Alt+Q", {0, 16}}, Case{"Alt+M", {0, 50}}, Case{"Alt+1", {0, 120}}, Case{"Alt+0", {0, 129}},
                        Case{"Ctrl+C", {3, 0}}, Case{"Up", {0, 72}}, Case{"Down", {0, 80}}, Case{"Left", {0, 75}},
                        Case{"Right", {0, 77}}, Case{"Home", {0, 71}}, Case{"End", {0, 79}}, Case{"PgUp", {0, 73}},
-                       Case{"PgDn", {0, 81}}, Case{"Ins", {0, 82}}, Case{"Del", {0, 83}}}) {
+                       Case{"PgDn", {0, 81}}, Case{"Ins", {0, 82}}, Case{"Del", {0, 83}},
+                       Case{"Shift+a", {'A', 0}}, Case{"Shift+Tab", {0, 15}}, Case{"Shift+Up", {0, 72}},
+                       Case{"Shift+Space", {' ', 0}}, Case{"Ctrl+Left", {0, 115}}, Case{"Ctrl+Home", {0, 119}},
+                       Case{"Ctrl+PgUp", {0, 132}}, Case{"Ctrl+Enter", {10, 0}}, Case{"Ctrl+Backspace", {127, 0}},
+                       Case{"Alt+Enter", {0, 28}}, Case{"Alt+Esc", {0, 1}}, Case{"Alt+Up", {0, 152}},
+                       Case{"Alt+Del", {0, 163}}}) {
     const auto k = KeyByName(c.name);
     ASSERT_TRUE(k.has_value()) << c.name;
     EXPECT_EQ(*k, c.key) << c.name;

@@ -148,3 +148,36 @@ TEST_F(HeadlessHostTest, PngShowsThePaletteAtTheTimeOfTheShot) {
 
 }  // namespace
 }  // namespace tropf
+
+namespace tropf {
+namespace {
+
+TEST(StopReport, IsPrintedOnTheShownPage) {
+  HeadlessHost host;
+  StartScreenServices(host);
+  host.Key(3.0, KeyCode{'k', 0});
+  const int status = RunScreenProgram(host, [] {
+    SetScreenMode(7);
+    SetPages(2, 0);  // drawing on a hidden page, as the screen saver does
+    CopyPage(9, 0);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(test::ReadText(1, 1, 12, 0).text, test::Cp("Unzulässiger"));
+}
+
+TEST(StopReport, NegativeRadiusIsAnIllegalCallHoweverLarge) {
+  HeadlessHost host;
+  StartScreenServices(host);
+  SetScreenMode(12);
+  for (const float r : {-1.0f, -40000.0f}) {
+    try {
+      DrawCircle(100, 100, r, 12);
+      ADD_FAILURE() << r;
+    } catch (const ServiceStop& s) {
+      EXPECT_EQ(s.message, test::Cp("Unzulässiger Funktionsaufruf")) << r;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tropf

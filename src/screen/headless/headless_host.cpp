@@ -39,7 +39,14 @@ void HeadlessHost::KeyDown(double atSeconds) {
 }
 
 void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
-  for (const char c : cp437) Key(atSeconds, KeyCode{static_cast<std::uint8_t>(c), 0});
+  for (const char c : cp437) {
+    ScriptEvent e;
+    e.atNs = SecondsToNs(atSeconds);
+    e.kind = ScriptEvent::Kind::Key;
+    e.key = KeyCode{static_cast<std::uint8_t>(c), 0};
+    e.waitsForRoom = true;
+    AddEvent(std::move(e));
+  }
 }
 
 void HeadlessHost::Shot(double atSeconds, std::string path) {
@@ -67,8 +74,15 @@ std::int64_t HeadlessHost::TimeOfDayCentis() { return TimeOfDayMicros() / 10000;
 
 std::int64_t HeadlessHost::Ticks() { return TicksAtMicros(TimeOfDayMicros()); }
 
-void HeadlessHost::Deliver() {
+void HeadlessHost::Deliver(bool force) {
   while (!events_.empty() && events_.front().atNs <= screenState.machineNs) {
+    const ScriptEvent& next = events_.front();
+    // Typed text waits for room; so does a key pressed at the same instant
+    // after it (type 500, then key Enter).
+    const bool waits = next.kind == ScriptEvent::Kind::Key && (next.waitsForRoom || next.atNs == typedAtNs_);
+    if (next.waitsForRoom) typedAtNs_ = next.atNs;
+    if (waits && screenState.keyCount >= kKeyBufferSize && !force) break;
+    force = false;
     const ScriptEvent e = std::move(events_.front());
     events_.pop_front();
     switch (e.kind) {
@@ -80,6 +94,7 @@ void HeadlessHost::Deliver() {
         break;
       case ScriptEvent::Kind::Shot:
         if (!WritePng(e.path, VisibleFrame())) {
+          ++failedShots_;
           std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
         }
         break;
@@ -116,6 +131,7 @@ void HeadlessHost::WaitForTickOrEvent() {
   const std::int64_t tickAt = (s.machineNs / 1000 + untilTick) * 1000;
   if (!events_.empty() && events_.front().atNs <= tickAt) {
     if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+    Deliver(true);
   } else {
     s.machineNs = tickAt;
   }
@@ -126,6 +142,7 @@ void HeadlessHost::WaitForEvent() {
   ScreenState& s = screenState;
   if (events_.empty()) throw ProgramExit{0};  // nothing can ever come: the script has run out
   if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+  Deliver(true);
   Sync();
 }
 

@@ -18,6 +18,9 @@ struct ScriptEvent {
   std::int64_t atNs = 0;  // program time since start
   Kind kind = Kind::Key;
   KeyCode key{};     // Kind::Key
+  // A typed character waits while the key buffer is full, so that a typed text
+  // goes in whole as the program takes its keys (Kind::Key).
+  bool waitsForRoom = false;
   std::string path;  // Kind::Shot
 };
 
@@ -30,6 +33,8 @@ class HeadlessHost : public Host {
   void AddEvent(ScriptEvent e);
   void Key(double atSeconds, KeyCode key);
   void KeyDown(double atSeconds);  // a modifier alone
+  // The characters one after another at that instant, each waiting for room
+  // in the key buffer.
   void Type(double atSeconds, std::string_view cp437);
   void Shot(double atSeconds, std::string path);
   void Quit(double atSeconds);
@@ -47,6 +52,9 @@ class HeadlessHost : public Host {
   // Beeps so far, with the program time of each.
   const std::vector<std::int64_t>& BeepTimes() const { return beeps_; }
 
+  // Shots that could not be written.
+  int FailedShots() const { return failedShots_; }
+
   // Writes the visible page through the palette as an RGB PNG, one pixel per
   // pixel, each 6-bit component v as (v << 2) | (v >> 4). False on failure.
   static bool WritePng(const std::string& path, const FrameView& frame);
@@ -63,7 +71,9 @@ class HeadlessHost : public Host {
 
  private:
   std::int64_t TimeOfDayMicros() const;
-  void Deliver();
+  // force: a typed character that waits for room is pressed even into a full
+  // buffer (where it is lost), as when the program waits with a full buffer.
+  void Deliver(bool force = false);
   void ScheduleNextSync();
 
   std::int64_t startMicros_;
@@ -72,6 +82,8 @@ class HeadlessHost : public Host {
   std::function<void()> hook_;
   bool endWhenDone_ = false;
   bool finishing_ = false;
+  int failedShots_ = 0;
+  std::int64_t typedAtNs_ = -1;  // the instant of the latest typed text
 };
 
 }  // namespace tropf

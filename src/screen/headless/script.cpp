@@ -73,16 +73,7 @@ bool IsModifierName(std::string_view name) {
   return lower == "shift" || lower == "ctrl" || lower == "alt";
 }
 
-std::optional<KeyCode> ScriptKey(std::string_view name) {
-  if (const auto key = KeyByName(name)) return key;
-  // Shift with a letter gives the capital, Shift+Tab the back tab's scan code.
-  const std::string lower = Lower(name);
-  if (lower.size() == 7 && lower.starts_with("shift+") && lower[6] >= 'a' && lower[6] <= 'z') {
-    return KeyCode{static_cast<std::uint8_t>(lower[6] - 'a' + 'A'), 0};
-  }
-  if (lower == "shift+tab") return KeyCode{0, 15};
-  return std::nullopt;
-}
+std::optional<KeyCode> ScriptKey(std::string_view name) { return KeyByName(name); }
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   // HH:MM:SS or HH:MM:SS.cc, each field one or two digits; one digit after the
@@ -164,6 +155,7 @@ ScriptParse ParseScript(std::string_view text) {
       for (const char c : *bytes) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = KeyCode{static_cast<std::uint8_t>(c), 0};
+        event.waitsForRoom = true;
         if (event.key.ch == 0) return fail("type: the character NUL cannot be typed");
         result.events.push_back(event);
       }

@@ -213,14 +213,15 @@ void KeyTranslator::KeyDownEvent(const SDL_KeyboardEvent& key) {
     Give({c, 0});
     return;
   }
+  const int cursorModifier = ctrl ? 2 : alt ? 3 : 0;
   if (const std::uint8_t s = CursorScan(sc)) {
-    Give({0, s});
+    Give({0, CursorKeyScan(s, cursorModifier)});
     return;
   }
   if (const std::uint8_t s = KeypadCursorScan(sc)) {
     const bool numLock = (mod & KMOD_NUM) != 0;
     if (numLock == shift) {  // Shift turns the NumLock state round, as on a PC
-      Give({0, s});
+      Give({0, CursorKeyScan(s, ctrl ? 2 : 0)});
       pending_ = Pending::Swallow;
       pendingScancode_ = sc;
       return;
