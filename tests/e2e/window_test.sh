@@ -219,10 +219,14 @@ wait_for 15 "the farewell" farewell_shown
 wait_exit 30
 [ "$STATUS" = 0 ] || fail "Esc: exit status $STATUS, not 0"
 
-step "Alt+F4 ends the program at once with status 0"
-start_program --scale 1
+step "started in full screen, Alt+Enter gives the window; Alt+F4 ends the program at once with status 0"
+start_program --fullscreen --scale 1
 key x
-wait_for 20 "the board at scale 1" board_shown
+sleep 1
+key alt+Return
+sleep 1
+wait_for 20 "the whole board in a window at scale 1" board_shown
+((WIN_W == 640 && WIN_H == 480)) || fail "the window after full screen is ${WIN_W}x${WIN_H}, not 640x480"
 key alt+F4
 wait_exit 10
 [ "$STATUS" = 0 ] || fail "Alt+F4: exit status $STATUS, not 0"
@@ -244,5 +248,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$BIN" >"$WORK/out" 2>"$WORK/err"
 STATUS=$?
 [ "$STATUS" = 1 ] || fail "without a display: status $STATUS, not 1"
 [ "$(wc -l <"$WORK/err")" = 1 ] || fail "without a display: not exactly one line on stderr: $(cat "$WORK/err")"
+# An empty SDL_VIDEODRIVER asks for no driver: still no display, not an invisible run.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= timeout 20 "$BIN" >"$WORK/out" 2>"$WORK/err"
+STATUS=$?
+[ "$STATUS" = 1 ] || fail "with an empty SDL_VIDEODRIVER and no display: status $STATUS, not 1"
 
 echo "PASS"

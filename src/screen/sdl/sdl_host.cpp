@@ -31,7 +31,9 @@ SdlHost::SdlHost(const Options& options)
     : options_(options), keys_(static_cast<KeySink&>(*this)), start_(std::chrono::steady_clock::now()) {
   // SDL would quietly fall back to a driver without any display; that only
   // counts when the user asked for it.
-  const bool driverRequested = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  // An empty SDL_VIDEODRIVER asks for nothing: SDL then tries every driver.
+  const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+  const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int started = 0;
@@ -64,6 +66,9 @@ SdlHost::SdlHost(const Options& options)
     SDL_Quit();
     throw HostError("could not open a window (" + why + ")");
   }
+  // The size to come back to from full screen, also when started in it.
+  windowedW_ = 640 * scale;
+  windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
   if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
