@@ -2,12 +2,13 @@
 // that ends it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,7 @@ TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePas
 struct EndCase {
   const char* name;
   std::vector<ScriptedKey> keys;
-  double endsAt;  // the key that ends the screen
+  double endsAt;  // the key that ends the screen  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TitleScreenEndTest : public ::testing::TestWithParam<EndCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ struct FontCase {
   const char* name;
   const std::uint8_t* glyphs;
   int height;
-  int upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell
+  int upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell  friend void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FontCase kFonts[] = {

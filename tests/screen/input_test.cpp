@@ -1,6 +1,7 @@
 // Line entry of a number: syntax, refusals, echo, editing and where the
 // repeated prompt lands.
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 #include "screen/input_parse.h"
@@ -17,7 +18,7 @@ using test::ReadText;
 struct LineCase {
   const char* line;
   NumberParse::Status status;
-  std::int32_t value;
+  std::int32_t value;  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
 };
 
 class ParseNumberLineCases : public ::testing::TestWithParam<LineCase> {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 struct GridCase {
   const char* name;
-  int mode, columns, rows;
+  int mode, columns, rows;  friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const GridCase kGrids[] = {

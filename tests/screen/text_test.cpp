@@ -1,5 +1,6 @@
 // Modes, text grid and text output.
 #include <cstring>
+#include <ostream>
 
 #include "support/screen_fixture.h"
 #include "support/text_reader.h"
@@ -107,7 +108,7 @@ struct PrintCase {
   int length;        // text length
   int wantRow;       // row where the text starts
   int wantColumn;    // column where it starts
-  int endRow, endColumn;  // cursor afterwards
+  int endRow, endColumn;  // cursor afterwards  friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrintTextLayout : public Mode12Test, public ::testing::WithParamInterface<PrintCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ struct Case {
   std::vector<Ev> events;
   std::vector<std::string> keys;  // what reaches the buffer
   int downs = 0;                  // key-downs that put nothing in the buffer
-  std::vector<HostAction> actions = {};
+  std::vector<HostAction> actions = {};  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 // SDL key codes of a German layout's keys.
