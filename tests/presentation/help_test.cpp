@@ -181,7 +181,8 @@ struct WaitCase {
   std::vector<KeyCode> waitingBefore;  // in the buffer when the page is called
   std::vector<KeyCode> whileDrawing;   // pressed just after the page has begun
   std::optional<KeyCode> key;          // pressed at 2 s; a modifier alone when empty
-  std::vector<KeyCode> leftInBuffer;  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<KeyCode> leftInBuffer;
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HelpPageWaitTest : public HelpPageTest, public ::testing::WithParamInterface<WaitCase> {};

@@ -191,7 +191,8 @@ TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePas
 struct EndCase {
   const char* name;
   std::vector<ScriptedKey> keys;
-  double endsAt;  // the key that ends the screen  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+  double endsAt;  // the key that ends the screen
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TitleScreenEndTest : public ::testing::TestWithParam<EndCase> {};

@@ -19,7 +19,8 @@ struct FontCase {
   const char* name;
   const std::uint8_t* glyphs;
   int height;
-  int upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell  friend void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+  int upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell
+  friend void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FontCase kFonts[] = {

@@ -18,7 +18,8 @@ using test::ReadText;
 struct LineCase {
   const char* line;
   NumberParse::Status status;
-  std::int32_t value;  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+  std::int32_t value;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
 };
 
 class ParseNumberLineCases : public ::testing::TestWithParam<LineCase> {};

@@ -17,7 +17,8 @@ namespace {
 
 struct GridCase {
   const char* name;
-  int mode, columns, rows;  friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+  int mode, columns, rows;
+  friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const GridCase kGrids[] = {

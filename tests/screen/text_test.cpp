@@ -108,7 +108,8 @@ struct PrintCase {
   int length;        // text length
   int wantRow;       // row where the text starts
   int wantColumn;    // column where it starts
-  int endRow, endColumn;  // cursor afterwards  friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+  int endRow, endColumn;  // cursor afterwards
+  friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrintTextLayout : public Mode12Test, public ::testing::WithParamInterface<PrintCase> {};

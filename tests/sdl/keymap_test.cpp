@@ -61,7 +61,8 @@ struct Case {
   std::vector<Ev> events;
   std::vector<std::string> keys;  // what reaches the buffer
   int downs = 0;                  // key-downs that put nothing in the buffer
-  std::vector<HostAction> actions = {};  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+  std::vector<HostAction> actions = {};
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 // SDL key codes of a German layout's keys.
