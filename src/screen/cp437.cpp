@@ -9,16 +9,6 @@ namespace tropf {
 
 namespace {
 
-// The shortest form is the only valid one: a sequence of n bytes must carry a
-// code point that fewer bytes cannot hold. Surrogates and code points above
-// U+10FFFF are not characters either.
-bool IsWellFormed(char32_t cp, std::size_t length) {
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (length > 1 && cp < kLeast[length]) return false;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-  return cp <= 0x10FFFF;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -44,9 +34,8 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::size_t start = pos;
     const auto cp = DecodeUtf8(utf8, pos);
-    if (!cp || !IsWellFormed(*cp, pos - start)) return std::nullopt;
+    if (!cp) return std::nullopt;
     const auto b = Cp437FromUnicode(*cp);
     if (!b) return std::nullopt;
     out += static_cast<char>(*b);

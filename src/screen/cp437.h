@@ -63,7 +63,8 @@ constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t cp) {
   return std::nullopt;
 }
 
-// Decodes one UTF-8 sequence at text[pos]; advances pos. nullopt on malformed input.
+// Decodes one UTF-8 sequence at text[pos]; advances pos. nullopt on malformed
+// input (overlong forms, surrogates and values above U+10FFFF included).
 constexpr std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
@@ -89,6 +90,11 @@ constexpr std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t&
     if ((c & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (c & 0x3F);
   }
+  // The shortest form is the only valid one: a sequence must carry a code
+  // point that fewer bytes cannot hold. Surrogates and code points above
+  // U+10FFFF are not characters either.
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
   pos += extra + 1;
   return cp;
 }

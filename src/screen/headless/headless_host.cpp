@@ -23,26 +23,24 @@ void HeadlessHost::AddEvent(ScriptEvent e) {
   if (screenState.host == this) ScheduleNextSync();
 }
 
-void HeadlessHost::Key(double atSeconds, KeyCode key) {
+ScriptEvent HeadlessHost::EventAt(double atSeconds, ScriptEvent::Kind kind) {
   ScriptEvent e;
   e.atNs = SecondsToNs(atSeconds);
-  e.kind = ScriptEvent::Kind::Key;
+  e.kind = kind;
+  return e;
+}
+
+void HeadlessHost::Key(double atSeconds, KeyCode key) {
+  ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Key);
   e.key = key;
   AddEvent(std::move(e));
 }
 
-void HeadlessHost::KeyDown(double atSeconds) {
-  ScriptEvent e;
-  e.atNs = SecondsToNs(atSeconds);
-  e.kind = ScriptEvent::Kind::KeyDown;
-  AddEvent(std::move(e));
-}
+void HeadlessHost::KeyDown(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::KeyDown)); }
 
 void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
   for (const char c : cp437) {
-    ScriptEvent e;
-    e.atNs = SecondsToNs(atSeconds);
-    e.kind = ScriptEvent::Kind::Key;
+    ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Key);
     e.key = KeyCode{static_cast<std::uint8_t>(c), 0};
     e.waitsForRoom = true;
     AddEvent(std::move(e));
@@ -50,19 +48,12 @@ void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
 }
 
 void HeadlessHost::Shot(double atSeconds, std::string path) {
-  ScriptEvent e;
-  e.atNs = SecondsToNs(atSeconds);
-  e.kind = ScriptEvent::Kind::Shot;
+  ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Shot);
   e.path = std::move(path);
   AddEvent(std::move(e));
 }
 
-void HeadlessHost::Quit(double atSeconds) {
-  ScriptEvent e;
-  e.atNs = SecondsToNs(atSeconds);
-  e.kind = ScriptEvent::Kind::Quit;
-  AddEvent(std::move(e));
-}
+void HeadlessHost::Quit(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::Quit)); }
 
 std::int64_t HeadlessHost::ProgramNs() const { return screenState.machineNs; }
 

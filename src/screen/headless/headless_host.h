@@ -70,6 +70,7 @@ class HeadlessHost : public Host {
   void Beep() override;
 
  private:
+  static ScriptEvent EventAt(double atSeconds, ScriptEvent::Kind kind);
   std::int64_t TimeOfDayMicros() const;
   // force: a typed character that waits for room is pressed even into a full
   // buffer (where it is lost), as when the program waits with a full buffer.
