@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
   try {
     for (const bool turbo : {false, true}) {
       const Result r = Measure(turbo, seconds, scale);
-      std::printf("%-6s %4.0f s in a %dx%d window: CPU %5.1f %% of one core, %8.0f drops/s, %5.1f presents/s, %.2f ms each\n",
-                  turbo ? "turbo" : "paced", seconds, 640 * scale, 480 * scale, 100 * r.cpuShare, r.dropsPerSecond,
-                  r.presentsPerSecond, r.msPerPresent);
+      std::printf(
+          "%-6s %4.0f s in a %dx%d window: CPU %5.1f %% of one core, %8.0f drops/s, %5.1f presents/s, %.2f ms each\n",
+          turbo ? "turbo" : "paced", seconds, 640 * scale, 480 * scale, 100 * r.cpuShare, r.dropsPerSecond,
+          r.presentsPerSecond, r.msPerPresent);
     }
   } catch (const tropf::sdl::HostError& e) {
     std::fprintf(stderr, "paced_cpu: %s\n", e.what());

@@ -36,11 +36,21 @@ struct LegendEntry {
   std::string_view text;
 };
 constexpr std::array<LegendEntry, 15> kLegend = {{
-    {40, kLegendSpace}, {41, kLegendConnector}, {42, kLegendRestart},
-    {44, kLegendEnter}, {45, kLegendConnector}, {46, kLegendDropCount},
-    {48, kLegendF1},    {49, kLegendConnector}, {50, kLegendHelp},
-    {52, kLegendF2},    {53, kLegendConnector}, {54, kLegendSaver},
-    {56, kLegendEsc},   {57, kLegendConnector}, {58, kLegendQuit},
+    {40, kLegendSpace},
+    {41, kLegendConnector},
+    {42, kLegendRestart},
+    {44, kLegendEnter},
+    {45, kLegendConnector},
+    {46, kLegendDropCount},
+    {48, kLegendF1},
+    {49, kLegendConnector},
+    {50, kLegendHelp},
+    {52, kLegendF2},
+    {53, kLegendConnector},
+    {54, kLegendSaver},
+    {56, kLegendEsc},
+    {57, kLegendConnector},
+    {58, kLegendQuit},
 }};
 constexpr int kLegendColumn = 55;
 

@@ -9,8 +9,8 @@ namespace tropf {
 
 namespace {
 
-constexpr int kPositions = 401;     // positions 0..400
-constexpr int kColors = 15;         // colours 1..15
+constexpr int kPositions = 401;  // positions 0..400
+constexpr int kColors = 15;      // colours 1..15
 constexpr int kCentre = 200;
 constexpr float kHitRadius = 200.5f;
 

@@ -42,8 +42,8 @@ void MoveAndDrawParticles() {
     const std::int16_t sx = ToInt16(p.x + static_cast<double>(cosine) * p.z);
     const std::int16_t sy = ToInt16(p.y + static_cast<double>(sine) * p.z);
 
-    const bool shown = (p.color == 1 && s.hideX == 0) || (p.color == 5 && s.hideY == 0) ||
-                       (p.color == 4 && s.hideZ == 0);
+    const bool shown =
+        (p.color == 1 && s.hideX == 0) || (p.color == 5 && s.hideY == 0) || (p.color == 4 && s.hideZ == 0);
     if (shown && GetPixel(sx, sy) == 0) SetPixel(sx, sy, p.color);
   }
 }

@@ -23,7 +23,7 @@ namespace tropf::charge {
 
 // One character cell drawn by PrintText. In the planar 16-colour modes a cell
 // row is one byte per plane write; in mode 13 every pixel is a byte of its own.
-inline constexpr std::int64_t kCellPlanar = 8000;  // modes 7 and 12
+inline constexpr std::int64_t kCellPlanar = 8000;   // modes 7 and 12
 inline constexpr std::int64_t kCellChunky = 80000;  // mode 13
 inline std::int64_t Cell(int mode) { return mode == 13 ? kCellChunky : kCellPlanar; }
 

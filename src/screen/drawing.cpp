@@ -365,9 +365,8 @@ void SetDacColor(int index, int red, int green, int blue) {
   if (index < 0 || index > 255 || !component(red) || !component(green) || !component(blue)) {
     detail::StopIllegalCall();
   }
-  screenState.palette[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(red),
-                                                          static_cast<std::uint8_t>(green),
-                                                          static_cast<std::uint8_t>(blue)};
+  screenState.palette[static_cast<std::size_t>(index)] = {
+      static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)};
   ++screenState.paletteVersion;
   Charge(charge::kDacWrite);
 }
@@ -375,9 +374,22 @@ void SetDacColor(int index, int red, int green, int blue) {
 namespace {
 
 constexpr std::array<Rgb, 16> kStandardColors = {{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 constexpr std::array<std::uint8_t, 16> kGreyLevels = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};

@@ -52,13 +52,9 @@ class Host {
 };
 
 // PC tick count for a time of day in microseconds since midnight.
-inline std::int64_t TicksAtMicros(std::int64_t micros) {
-  return micros * 1193182 / 65536000000LL;
-}
+inline std::int64_t TicksAtMicros(std::int64_t micros) { return micros * 1193182 / 65536000000LL; }
 // First microsecond at which the tick count reaches `tick`.
-inline std::int64_t MicrosOfTick(std::int64_t tick) {
-  return (tick * 65536000000LL + 1193182 - 1) / 1193182;
-}
+inline std::int64_t MicrosOfTick(std::int64_t tick) { return (tick * 65536000000LL + 1193182 - 1) / 1193182; }
 
 inline constexpr std::int64_t kDayMicros = 86400LL * 1000000;
 

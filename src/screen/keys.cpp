@@ -68,9 +68,9 @@ std::uint8_t CursorKeyScan(std::uint8_t plainScan, int modifier) {
     std::uint8_t plain, ctrl, alt;
   };
   static constexpr Codes kCodes[] = {
-      {scan::kHome, 119, 151}, {scan::kUp, 141, 152},   {scan::kPgUp, 132, 153}, {scan::kLeft, 115, 155},
+      {scan::kHome, 119, 151},  {scan::kUp, 141, 152},    {scan::kPgUp, 132, 153}, {scan::kLeft, 115, 155},
       {scan::kKeypad5, 143, 0}, {scan::kRight, 116, 157}, {scan::kEnd, 117, 159},  {scan::kDown, 145, 160},
-      {scan::kPgDn, 118, 161}, {scan::kIns, 146, 162},  {scan::kDel, 147, 163},
+      {scan::kPgDn, 118, 161},  {scan::kIns, 146, 162},   {scan::kDel, 147, 163},
   };
   for (const Codes& c : kCodes) {
     if (c.plain != plainScan) continue;
@@ -133,15 +133,16 @@ std::optional<KeyCode> KeyByName(std::string_view name) {
       KeyCode shift, ctrl, alt;
     };
     static constexpr Modified kModified[] = {
-        {32, {32, 0}, {32, 0}, {32, 0}},  {13, {13, 0}, {10, 0}, {0, 28}}, {27, {27, 0}, {27, 0}, {0, 1}},
-        {8, {8, 0}, {127, 0}, {0, 14}},   {9, {0, 15}, {0, 148}, {0, 165}},
+        {32, {32, 0}, {32, 0}, {32, 0}}, {13, {13, 0}, {10, 0}, {0, 28}},  {27, {27, 0}, {27, 0}, {0, 1}},
+        {8, {8, 0}, {127, 0}, {0, 14}},  {9, {0, 15}, {0, 148}, {0, 165}},
     };
     for (const Modified& m : kModified) {
       if (m.ch == k.key.ch) return modifier == 1 ? m.shift : modifier == 2 ? m.ctrl : m.alt;
     }
   }
   if (rest.size() == 1) {
-    if (modifier == 1 && rest[0] >= 'a' && rest[0] <= 'z') return KeyCode{static_cast<std::uint8_t>(rest[0] - 'a' + 'A'), 0};
+    if (modifier == 1 && rest[0] >= 'a' && rest[0] <= 'z')
+      return KeyCode{static_cast<std::uint8_t>(rest[0] - 'a' + 'A'), 0};
     const char c = rest[0];
     if (modifier == 3 && c >= 'a' && c <= 'z') return Extended(AltLetterScan(c));
     if (modifier == 3 && c >= '0' && c <= '9') return Extended(AltDigitScan(c));

@@ -21,7 +21,7 @@ std::optional<KeyCode> KeyByName(std::string_view name);
 
 // Scan codes of keys without a character.
 namespace scan {
-inline constexpr std::uint8_t kF1 = 59;     // F1..F10 = 59..68
+inline constexpr std::uint8_t kF1 = 59;  // F1..F10 = 59..68
 inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
 inline constexpr std::uint8_t kShiftF1 = 84;  // ..93; Shift+F11/F12 = 135/136
 inline constexpr std::uint8_t kCtrlF1 = 94;   // ..103; Ctrl+F11/F12 = 137/138

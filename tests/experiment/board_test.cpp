@@ -144,7 +144,7 @@ TEST(Board, KeysWhileTheBoardIsDrawn) {
     const char* name;
     double keyAfter;
     const char* key;
-    int boards;  // RestartRun entries in 7 s from the second board
+    int boards;                 // RestartRun entries in 7 s from the second board
     double minBoard, maxBoard;  // seconds from RestartRun to the first drop
   };
   // A board alone takes about 2.7 s: 1.1 s of subtitle, 1 s pause, 0.5 s square.

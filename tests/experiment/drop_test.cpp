@@ -72,7 +72,8 @@ TEST(DropStep, HitTestOverTheWholeSquare) {
       }
     }
     hits = experimentState.hitCount;
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(hits, 126309);
   EXPECT_EQ(badPixels, 0);
 }
@@ -84,8 +85,8 @@ TEST(DropStep, PointsNearTheCircle) {
     bool hit;
   };
   const Case cases[] = {
-      {200, 200, 0, true},     {0, 200, 40000, true},   {200, 0, 40000, true},   {400, 200, 40000, true},
-      {200, 400, 40000, true}, {214, 400, 40196, true}, {139, 9, 40202, false},  {0, 0, 80000, false},
+      {200, 200, 0, true},     {0, 200, 40000, true},   {200, 0, 40000, true},    {400, 200, 40000, true},
+      {200, 400, 40000, true}, {214, 400, 40196, true}, {139, 9, 40202, false},   {0, 0, 80000, false},
       {0, 400, 80000, false},  {400, 0, 80000, false},  {400, 400, 80000, false},
   };
   for (const Case& c : cases) {
@@ -96,7 +97,8 @@ TEST(DropStep, PointsNearTheCircle) {
       experimentState.dropNumber = 1;
       experimentState.hitCount = 0;
       DropAt(c.x, c.y);
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(experimentState.distanceSquared, c.distanceSquared);
     EXPECT_EQ(experimentState.hitCount, c.hit ? 1 : 0);
     // The first drop of a run shows 4 for a hit and 0 for a miss.
@@ -112,7 +114,8 @@ TEST(DropStep, EstimateStaysRightBeyondThirtyTwoBitProducts) {
     experimentState.hitCount = 999999999;  // 4 x 1,000,000,000 does not fit 32 bits
     experimentState.dropNumber = 1500000000;
     DropAt(200, 200);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(experimentState.hitCount, 1000000000);
   EXPECT_FLOAT_EQ(experimentState.piEstimate, 4.0f / 1.5f);
   EXPECT_EQ(TextAt(20, 56, 22), "Pi_berechnet= 2.666667");
@@ -148,7 +151,10 @@ TEST(DropStep, PanelAfterADrop) {
     ExpectCells(18, 55 + static_cast<int>(hits.size()), "Tropfen im Kreis ", 11);
     ExpectCells(20, 56, "Pi_berechnet=", 11);
     ExpectCells(20, 69, FormatFixed6(e.piEstimate), 10);
-    ExpectCells(22, 56, "Pi_tats\x84" "chl.= 3.141593", 11);  // ä is 0x84
+    ExpectCells(22, 56,
+                "Pi_tats\x84"
+                "chl.= 3.141593",
+                11);  // ä is 0x84
     EXPECT_EQ(TextAt(20, 68, 1), "=");
     EXPECT_EQ(TextAt(22, 68, 1), "=");
     EXPECT_EQ(screenState.textColor, 11);  // left for the drop-count dialog

@@ -1,4 +1,6 @@
 // The replay tool: its script reader and its command line.
+#include "experiment/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "experiment/replay.h"
 #include "screen/headless/script.h"
 #include "support/text_reader.h"
 
@@ -53,9 +54,9 @@ TEST(ReplayScript, ReadsTheExampleScript) {
       "12    shot board.png\n"
       "14    key Esc\n"
       "30    quit\n";
-  EXPECT_EQ(Events(script), (std::vector<std::string>{"0.5 key 120", "5 key 13", "5.5 key 53", "5.5 key 48",
-                                                      "5.5 key 48", "5.7 key 13", "12 shot board.png",
-                                                      "14 key 27", "30 quit"}));
+  EXPECT_EQ(Events(script),
+            (std::vector<std::string>{"0.5 key 120", "5 key 13", "5.5 key 53", "5.5 key 48", "5.5 key 48", "5.7 key 13",
+                                      "12 shot board.png", "14 key 27", "30 quit"}));
 }
 
 TEST(ReplayScript, KeyNamesAndTexts) {
@@ -138,9 +139,10 @@ TEST(ReplayScript, TimeOfDay) {
     std::int64_t centis;  // -1: refused
   };
   const Case cases[] = {
-      {"12:00:00.00", 4320000}, {"00:00:00.00", 0},   {"23:59:59.99", 8639999}, {"7:05:09.5", 2550950},
-      {"23:59:59", 8639900},    {"24:00:00.00", -1},  {"12:60:00.00", -1},      {"12:00:60.00", -1},
-      {"12:00", -1},            {"12:00:00.123", -1}, {"noon", -1},             {"", -1},
+      {"12:00:00.00", 4320000}, {"00:00:00.00", 0},    {"23:59:59.99", 8639999},
+      {"7:05:09.5", 2550950},   {"23:59:59", 8639900}, {"24:00:00.00", -1},
+      {"12:60:00.00", -1},      {"12:00:60.00", -1},   {"12:00", -1},
+      {"12:00:00.123", -1},     {"noon", -1},          {"", -1},
       {"12::00.00", -1},        {"12:00:00.", -1},
   };
   for (const Case& c : cases) {
@@ -264,8 +266,10 @@ TEST_F(ReplayTool, AShotThatCannotBeWrittenFailsTheReplay) {
 TEST_F(ReplayTool, TypedCountLongerThanTheKeyBufferGoesInWhole) {
   // 22 characters and Enter at one instant; the run that follows has 500 drops.
   const std::string shot = (dir_ / "dialog.png").string();
-  EXPECT_EQ(Replay({"-"}, "0.5 key x\n5 key Enter\n6 type 0000000000000000000500\n6 key Enter\n"
-                          "12 shot " + shot + "\n13 quit\n"),
+  EXPECT_EQ(Replay({"-"},
+                   "0.5 key x\n5 key Enter\n6 type 0000000000000000000500\n6 key Enter\n"
+                   "12 shot " +
+                       shot + "\n13 quit\n"),
             0);
   EXPECT_EQ(PngSize(shot), (std::pair{640, 480}));
   EXPECT_NE(test::ReadRowUtf8(16).find("von 500 Tropfen"), std::string::npos) << test::ReadRowUtf8(16);

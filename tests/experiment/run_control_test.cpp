@@ -45,7 +45,7 @@ TEST(RunControl, DefaultRunMakesTenThousandDropsThenBeepsAndPausesSixSeconds) {
   ASSERT_EQ(beeps.size(), 2u);
   ASSERT_EQ(boards.size(), 3u);
   EXPECT_NEAR(beeps[0], log.Times(Step::EndOfRun)[0], 1e-3);  // at once after the last drop
-  EXPECT_GE(boards[1] - beeps[0], 5.9);               // 109 ticks of the PC clock
+  EXPECT_GE(boards[1] - beeps[0], 5.9);                       // 109 ticks of the PC clock
   EXPECT_LE(boards[1] - beeps[0], 6.0);
 }
 
@@ -89,7 +89,7 @@ TEST(RunControl, KeyCommandsDuringARun) {
     const char* name;
     std::vector<const char*> keys;  // at 6 s, 6.2 s, ...
     int boardsBy15s;
-    std::int32_t firstRunDrops;     // -1: fewer than 10000, cut short
+    std::int32_t firstRunDrops;  // -1: fewer than 10000, cut short
   };
   const Case cases[] = {
       {"x is ignored", {"x"}, 1, 10000},
@@ -189,7 +189,7 @@ TEST(RunControl, DropCountDialog) {
     EXPECT_EQ(promptColor[0], 11);  // the colour the last drop left
     if (c.messageRow == 0) {
       EXPECT_EQ(experimentState.runLimit, c.dropCount);  // a run with the new count is under way
-      EXPECT_NE(TextAt(8, 13, 4), "    ");             // on a fresh board
+      EXPECT_NE(TextAt(8, 13, 4), "    ");               // on a fresh board
       continue;
     }
     // The dialog waits again: the first entry, the refusal, the prompt again.

@@ -74,9 +74,10 @@ TEST(Soak, RandomKeysAtRandomMomentsNeverBreakTheProgram) {
   // out of the dialog (whose junk lines are mostly refused) and visits every
   // state again and again.
   const std::vector<std::string> keys = {
-      "Space", "Enter", "F1", "F2", "x", "0", "1", "5", "9", "-", "+", ".", "&", "H", "a", "P", "Z", "?", "ä",
-      "Backspace", "Tab", "F3", "F10", "F12", "Shift+F1", "Alt+F2", "Ctrl+c", "Alt+x", "Up", "Down", "Left",
-      "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Shift", "Ctrl", "Alt"};
+      "Space", "Enter", "F1",       "F2",     "x",      "0",     "1",    "5",    "9",         "-",     "+",
+      ".",     "&",     "H",        "a",      "P",      "Z",     "?",    "ä",    "Backspace", "Tab",   "F3",
+      "F10",   "F12",   "Shift+F1", "Alt+F2", "Ctrl+c", "Alt+x", "Up",   "Down", "Left",      "Right", "Home",
+      "End",   "PgUp",  "PgDn",     "Ins",    "Del",    "Shift", "Ctrl", "Alt"};
   const std::vector<std::string> counts = {"1", "7", "300", "5000", "0", "-3", "2000000001", "abc"};
   std::map<Step, int> visits;  // over all seeds
   for (const unsigned seed : {1u, 2u, 3u}) {
@@ -122,8 +123,8 @@ TEST(Soak, RandomKeysAtRandomMomentsNeverBreakTheProgram) {
     EXPECT_TRUE(saneEverywhere);
     EXPECT_GE(restarts, 30);
   }
-  for (const Step step : {Step::RestartRun, Step::DropStep, Step::EndOfRun, Step::DropCountDialog, Step::Help,
-                          Step::Saver}) {
+  for (const Step step :
+       {Step::RestartRun, Step::DropStep, Step::EndOfRun, Step::DropCountDialog, Step::Help, Step::Saver}) {
     EXPECT_GE(visits[step], 3) << "step " << static_cast<int>(step);
   }
 }

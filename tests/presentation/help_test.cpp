@@ -230,13 +230,12 @@ const KeyCode kEsc{27, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HelpPageWaitTest,
-    ::testing::Values(WaitCase{"Letter", {}, {}, KeyCode{'a', 0}, {KeyCode{'a', 0}}},
-                      WaitCase{"Escape", {}, {}, kEsc, {kEsc}},
-                      WaitCase{"FunctionKey", {}, {}, kF1, {kF1}},
-                      WaitCase{"ShiftAloneLeavesNothing", {}, {}, std::nullopt, {}},
-                      WaitCase{"KeysWhileDrawing", {}, {KeyCode{'q', 0}, kF2}, KeyCode{'z', 0},
-                               {KeyCode{'q', 0}, kF2, KeyCode{'z', 0}}},
-                      WaitCase{"KeyAlreadyWaiting", {KeyCode{'w', 0}}, {}, std::nullopt, {KeyCode{'w', 0}}}),
+    ::testing::Values(
+        WaitCase{"Letter", {}, {}, KeyCode{'a', 0}, {KeyCode{'a', 0}}}, WaitCase{"Escape", {}, {}, kEsc, {kEsc}},
+        WaitCase{"FunctionKey", {}, {}, kF1, {kF1}}, WaitCase{"ShiftAloneLeavesNothing", {}, {}, std::nullopt, {}},
+        WaitCase{
+            "KeysWhileDrawing", {}, {KeyCode{'q', 0}, kF2}, KeyCode{'z', 0}, {KeyCode{'q', 0}, kF2, KeyCode{'z', 0}}},
+        WaitCase{"KeyAlreadyWaiting", {KeyCode{'w', 0}}, {}, std::nullopt, {KeyCode{'w', 0}}}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 // F1 in a run opens the page; Esc, which leaves it like any key, goes on to a

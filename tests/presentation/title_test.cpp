@@ -208,14 +208,13 @@ TEST_P(TitleScreenEndTest, EndsAtTheFirstPollAfterAKeyAndTakesIt) {
   EXPECT_EQ(screenState.mode, 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TitleScreenEndTest,
-    ::testing::Values(EndCase{"Letter", {{1.5, kLetter}}, 1.5},
-                      EndCase{"FunctionKey", {{1.5, KeyCode{0, scan::kF1}}}, 1.5},
-                      EndCase{"Escape", {{1.5, KeyCode{27, 0}}}, 1.5},
-                      EndCase{"ArrowKey", {{1.5, KeyCode{0, scan::kUp}}}, 1.5},
-                      EndCase{"ShiftAloneIsNoKey", {{1.0, std::nullopt}, {2.5, kLetter}}, 2.5}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TitleScreenEndTest,
+                         ::testing::Values(EndCase{"Letter", {{1.5, kLetter}}, 1.5},
+                                           EndCase{"FunctionKey", {{1.5, KeyCode{0, scan::kF1}}}, 1.5},
+                                           EndCase{"Escape", {{1.5, KeyCode{27, 0}}}, 1.5},
+                                           EndCase{"ArrowKey", {{1.5, KeyCode{0, scan::kUp}}}, 1.5},
+                                           EndCase{"ShiftAloneIsNoKey", {{1.0, std::nullopt}, {2.5, kLetter}}, 2.5}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
   struct Outcome {
@@ -255,9 +254,7 @@ TEST(TitleScreenTest, DriftingColourRisesFirstThenKeepsBetweenTwoAndSixtyOne) {
 
   for (int part = 0; part < 3; ++part) {
     SCOPED_TRACE("part " + std::to_string(part));
-    const auto value = [part](const SeenWrite& w) {
-      return part == 0 ? w.color.r : part == 1 ? w.color.g : w.color.b;
-    };
+    const auto value = [part](const SeenWrite& w) { return part == 0 ? w.color.r : part == 1 ? w.color.g : w.color.b; };
     bool passedTwo = false;
     int maximum = 0;
     int falls = 0;

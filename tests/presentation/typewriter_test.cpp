@@ -74,16 +74,22 @@ TEST(TypewriterText, UnfoldsStepByStepFromTheCentreColumn) {
     std::vector<std::string> rowAfterEachStep;
   };
   const Case cases[] = {
-      {"seven characters get a blank", "Tropfen", 40,
+      {"seven characters get a blank",
+       "Tropfen",
+       40,
        {RowWith(39, "T "), RowWith(38, "Trn "), RowWith(37, "Troen "), RowWith(36, "Tropfen ")}},
       {"one character", "X", 40, {RowWith(39, "X ")}},
       {"even length, no blank", "Pi", 40, {RowWith(39, "Pi")}},
-      {"column 1 shows only the right half", "Tropfen", 1,
+      {"column 1 shows only the right half",
+       "Tropfen",
+       1,
        {RowWith(1, " "), RowWith(1, "n "), RowWith(1, "en "), RowWith(1, "fen ")}},
-      {"column 5, twenty characters", "ABCDEFGHIJKLMNOPQRST", 5,
-       {RowWith(4, "AT"), RowWith(3, "ABST"), RowWith(2, "ABCRST"), RowWith(1, "ABCDQRST"),
-        RowWith(1, "ABCDPQRST"), RowWith(1, "ABCDOPQRST"), RowWith(1, "ABCDNOPQRST"), RowWith(1, "ABCDMNOPQRST"),
-        RowWith(1, "ABCDLMNOPQRST"), RowWith(1, "ABCDKLMNOPQRST")}},
+      {"column 5, twenty characters",
+       "ABCDEFGHIJKLMNOPQRST",
+       5,
+       {RowWith(4, "AT"), RowWith(3, "ABST"), RowWith(2, "ABCRST"), RowWith(1, "ABCDQRST"), RowWith(1, "ABCDPQRST"),
+        RowWith(1, "ABCDOPQRST"), RowWith(1, "ABCDNOPQRST"), RowWith(1, "ABCDMNOPQRST"), RowWith(1, "ABCDLMNOPQRST"),
+        RowWith(1, "ABCDKLMNOPQRST")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +103,8 @@ TEST(TypewriterText, UnfoldsStepByStepFromTheCentreColumn) {
       TypewriterText(c.text, kRow, c.column, 4);
       took = s.Seconds() - t0;
       watch.Settle();
-    }), 0);
+    }),
+              0);
     // In the steps, a row read mid-print would show a half-done step; only the
     // paused states count.
     EXPECT_EQ(watch.states, c.rowAfterEachStep);
@@ -113,7 +120,8 @@ TEST(TypewriterText, EmptyTextPrintsNothingAndTakesNoTime) {
     const std::int64_t t0 = screenState.machineNs;
     TypewriterText("", kRow, 40, 4);
     took = screenState.machineNs - t0;
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(took, 0);
   EXPECT_EQ(TextAt(kRow, 1, 80), Dots(80));
 }
@@ -123,8 +131,7 @@ TEST(TypewriterText, DelayArgumentGivesThePausePerStep) {
     float delay;
     double seconds;
   };
-  for (const Case c : {Case{0, 0.05}, Case{0.5f, 0.05}, Case{-3, 0.05}, Case{1, 0.01}, Case{4, 0.04},
-                       Case{100, 1.0}}) {
+  for (const Case c : {Case{0, 0.05}, Case{0.5f, 0.05}, Case{-3, 0.05}, Case{1, 0.01}, Case{4, 0.04}, Case{100, 1.0}}) {
     SCOPED_TRACE(c.delay);
     Scenario s;
     double took = 0;
@@ -133,7 +140,8 @@ TEST(TypewriterText, DelayArgumentGivesThePausePerStep) {
       const double t0 = s.Seconds();
       TypewriterText("X", kRow, 40, c.delay);  // one step
       took = s.Seconds() - t0;
-    }), 0);
+    }),
+              0);
     // The clock reads in hundredths through a single-precision value.
     EXPECT_GE(took, c.seconds - 0.011);
     EXPECT_LE(took, c.seconds + 0.011);
@@ -170,7 +178,8 @@ TEST(TypewriterText, KeysAreTakenOnePerStepAndEndThePauses) {
       TypewriterText(c.text, kRow, 40, 4);
       took = s.Seconds() - t0;
       left = screenState.keyCount;
-    }), 0);
+    }),
+              0);
     EXPECT_NEAR(took, 0.04 * c.pausedSteps, 0.012 * c.pausedSteps + 0.005);
     EXPECT_EQ(left, c.keysLeft);
     const int steps = static_cast<int>(c.text.size() + 1) / 2;
@@ -186,7 +195,8 @@ TEST(TypewriterText, PauseAcrossMidnightEndsAfterTheStepDelay) {
     const double t0 = s.Seconds();
     TypewriterText("Tropfen", kRow, 40, 4);  // four steps of 0.04 s
     took = s.Seconds() - t0;
-  }), 0);
+  }),
+            0);
   EXPECT_NEAR(took, 0.16, 0.05);
   EXPECT_EQ(TextAt(kRow, 36, 8), "Tropfen ");
 }
@@ -198,7 +208,8 @@ TEST(TypewriterText, RightHalfThatRunsOffTheGridGoesOnTheNextRow) {
   ASSERT_EQ(s.Run([] {
     BoardGridWithDots();
     TypewriterText("ABCDEFGHIJKLMNOPQRST", kRow, 75, 4);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(TextAt(kRow, 60, 21), ".....ABCDEFGHIJOPQRST");  // step 6's right part stays
   EXPECT_EQ(TextAt(kRow + 1, 1, 12), "KLMNOPQRST..");
 }

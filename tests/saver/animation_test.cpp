@@ -40,8 +40,8 @@ void ExpectFrameBuilt(const FrameShot& f) {
   SCOPED_TRACE(::testing::Message() << "frame " << f.frame);
   std::map<std::pair<int, int>, int> want;
   for (const Particle& p : f.particles) {
-    const bool shown = (p.color == 1 && f.hideX == 0) || (p.color == 5 && f.hideY == 0) ||
-                       (p.color == 4 && f.hideZ == 0);
+    const bool shown =
+        (p.color == 1 && f.hideX == 0) || (p.color == 5 && f.hideY == 0) || (p.color == 4 && f.hideZ == 0);
     const auto at = Project(p.x, p.y, p.z, f.cubeAngle);
     if (shown && OnScreen(at)) want.emplace(at, p.color);  // emplace keeps the first
   }
@@ -70,9 +70,7 @@ std::vector<bool> CubeMask(const PageImage& page) {
 
 // Puts an image on a spare page of mode 7 so the text reader can read it.
 constexpr int kSparePage = 5;
-void PutOnSparePage(const PageImage& image) {
-  std::copy(image.begin(), image.end(), screenState.Page(kSparePage));
-}
+void PutOnSparePage(const PageImage& image) { std::copy(image.begin(), image.end(), screenState.Page(kSparePage)); }
 
 TEST(SaverAngleTest, TurnsWithinZeroTo360) {
   struct Case {
@@ -80,10 +78,10 @@ TEST(SaverAngleTest, TurnsWithinZeroTo360) {
     std::vector<int> next;  // the angles of the frames that follow
   };
   const Case kCases[] = {
-      {358, 2, {0, 2, 4}},       {360, 2, {0, 2}},          {358, -2, {356, 354}},
-      {360, -2, {358, 356}},     {2, -2, {0, 360, 358}},    {358, 4, {0, 4}},  // no carry-over
-      {360, 4, {0, 4}},          {100, 0, {100, 100}},      {0, 360, {0, 0}},
-      {0, 1000, {0, 0}},         {0, -1, {360, 359}},       {360, 32767, {360, 360}},  // 16-bit wrap
+      {358, 2, {0, 2, 4}},     {360, 2, {0, 2}},       {358, -2, {356, 354}},
+      {360, -2, {358, 356}},   {2, -2, {0, 360, 358}}, {358, 4, {0, 4}},  // no carry-over
+      {360, 4, {0, 4}},        {100, 0, {100, 100}},   {0, 360, {0, 0}},
+      {0, 1000, {0, 0}},       {0, -1, {360, 359}},    {360, 32767, {360, 360}},  // 16-bit wrap
       {0, -32768, {360, 360}},
   };
   for (const Case& c : kCases) {
@@ -154,9 +152,17 @@ TEST(SaverRunTest, CommandKeysInEitherCase) {
 
 TEST(SaverRunTest, AnyOtherKeyLeavesWithoutShowingItsFrame) {
   // Extended keys whose scan code spells a command key never act as one.
-  const KeyCode kKeys[] = {Char(kEsc), Char(13),   Char(' '),  Char('='),  Char('5'),
-                           Char('q'),  Char('A'),  Scan(60),   Scan(80) /* Down: 0 'P' */,
-                           Scan(45) /* Alt+X: 0 '-' */, Scan(88) /* Shift+F5: 0 'X' */,
+  const KeyCode kKeys[] = {Char(kEsc),
+                           Char(13),
+                           Char(' '),
+                           Char('='),
+                           Char('5'),
+                           Char('q'),
+                           Char('A'),
+                           Scan(60),
+                           Scan(80) /* Down: 0 'P' */,
+                           Scan(45) /* Alt+X: 0 '-' */,
+                           Scan(88) /* Shift+F5: 0 'X' */,
                            Scan(43) /* 0 '+' */};
   for (const KeyCode& key : kKeys) {
     SCOPED_TRACE(::testing::Message() << "key " << int(key.ch) << "/" << int(key.scan));
@@ -206,7 +212,7 @@ TEST(SaverRunTest, PauseOnALimitSwingsBeyondIt) {
     if (pausedAt != 0 || f.frame < 2) return;
     const std::vector<Particle>& prev = run.frames[static_cast<std::size_t>(f.frame - 2)].particles;
     for (std::size_t i = 0; i < f.particles.size(); i += 3) {  // x-movers
-      if (f.particles[i].x >= 210 && prev[i].x < 210) {  // just turned back at the right face
+      if (f.particles[i].x >= 210 && prev[i].x < 210) {        // just turned back at the right face
         pausedAt = f.frame;
         who = i;
         run.KeyAtFrame(f.frame, Char('p'));      // paused from the next frame on ...
@@ -290,7 +296,7 @@ TEST(SaverRunTest, NonCommandKeyDuringTheHintEndsBeforeAnyFrameShows) {
     EXPECT_EQ(PixelOf(shown, at.first, at.second), 15);
   }
   EXPECT_EQ(CountColor(shown, 4) + CountColor(shown, 5), 0);  // no particle was ever shown
-  EXPECT_GT(CountColor(test::CopyOfPage(2), 4), 0);          // though the frame was built
+  EXPECT_GT(CountColor(test::CopyOfPage(2), 4), 0);           // though the frame was built
 }
 
 TEST(SaverRunTest, QuestionMarkDuringTheHintOpensTheHelpAtOnce) {
@@ -396,8 +402,8 @@ TEST_F(ShowKeyHelpTest, BoxTextsAndColours) {
     }
   }
   // The outline in 15, the frame around it untouched, the inside blank.
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 30}, {280, 30}, {10, 130}, {280, 130}, {150, 30},
-                                                             {150, 130}, {10, 80}, {280, 80}}) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {10, 30}, {280, 30}, {10, 130}, {280, 130}, {150, 30}, {150, 130}, {10, 80}, {280, 80}}) {
     EXPECT_EQ(PixelOf(shown, x, y), 15) << x << "," << y;
   }
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{9, 30}, {281, 80}, {150, 29}, {150, 131}, {0, 0}}) {

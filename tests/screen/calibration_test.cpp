@@ -42,7 +42,8 @@ TEST(Calibration, GrowingSquareTakesAboutHalfASecond) {
     const double t0 = s.Seconds();
     GrowingSquare();
     seconds = s.Seconds() - t0;
-  }), 0);
+  }),
+            0);
   RecordProperty("growingSquareSeconds", std::to_string(seconds));
   EXPECT_GE(seconds, 0.35);
   EXPECT_LE(seconds, 0.65);
@@ -58,7 +59,8 @@ TEST(Calibration, TitleScreenMakesAbout250ColourLoopPassesASecond) {
     EXPECT_EQ(s.Run([&] {
       TitleScreen();
       writes = screenState.paletteVersion;
-    }), 0);
+    }),
+              0);
     return writes;
   };
   const double perSecond = static_cast<double>(passesUntilKey(12.0) - passesUntilKey(2.0)) / 10.0;
@@ -81,7 +83,8 @@ TEST(Calibration, ScreenSaverShowsAbout60FramesASecond) {
     experimentState.particleBound = 100;
     experimentState.particles.assign(101, {});
     ScreenSaver();
-  }), 0);
+  }),
+            0);
   ASSERT_GT(at4, 0);
   const double perSecond = static_cast<double>(at12 - at4) / 8.0;
   RecordProperty("saverFramesPerSecond", std::to_string(perSecond));

@@ -51,14 +51,14 @@ TEST(Cp437Test, ProgramCharactersHaveTheirBytes) {
 
 TEST(Cp437Test, RefusesCharactersWithoutAFormAndMalformedUtf8) {
   const std::string_view cases[] = {
-      "€",             // no code page 437 form
-      "Preis: 5 €",    // ... also inside a text
-      "\xC3",          // sequence cut short at the end
-      "\xC3x",         // continuation byte missing
-      "\x84",          // lone continuation byte
-      "\xC1\x81",      // overlong "A"
-      "\xE0\x80\xA0",  // overlong blank
-      "\xED\xA0\x80",  // surrogate
+      "€",                     // no code page 437 form
+      "Preis: 5 €",            // ... also inside a text
+      "\xC3",                  // sequence cut short at the end
+      "\xC3x",                 // continuation byte missing
+      "\x84",                  // lone continuation byte
+      "\xC1\x81",              // overlong "A"
+      "\xE0\x80\xA0",          // overlong blank
+      "\xED\xA0\x80",          // surrogate
       "\xF8\x88\x80\x80\x80",  // five-byte form
   };
   for (const std::string_view c : cases) EXPECT_EQ(Utf8ToCp437(c), std::nullopt) << testing::PrintToString(c);

@@ -80,8 +80,8 @@ TEST(DrawingRoundCoordinate, NearestWithHalvesToEven) {
     float v;
     int want;
   } cases[] = {
-      {2.5f, 2},   {3.5f, 4},        {-0.5f, 0},       {-1.5f, -2},         {0.49f, 0},         {0.51f, 1},
-      {-2.6f, -3}, {7.0f, 7},        {-7.0f, -7},      {32767.4f, 32767},   {-32768.5f, -32768}, {1e-30f, 0},
+      {2.5f, 2},   {3.5f, 4}, {-0.5f, 0},  {-1.5f, -2},       {0.49f, 0},          {0.51f, 1},
+      {-2.6f, -3}, {7.0f, 7}, {-7.0f, -7}, {32767.4f, 32767}, {-32768.5f, -32768}, {1e-30f, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(detail::RoundCoordinate(c.v), c.want) << c.v;
 }
@@ -121,8 +121,8 @@ TEST_F(DrawingTest, ViewportOffsetsAndClipsPoints) {
 
 TEST_F(DrawingTest, ViewportCornersInEitherOrderAndItsCentre) {
   Start(12);
-  for (const auto& corners : {std::vector<int>{10, 74, 639, 479}, std::vector<int>{639, 479, 10, 74},
-                              std::vector<int>{10, 479, 639, 74}}) {
+  for (const auto& corners :
+       {std::vector<int>{10, 74, 639, 479}, std::vector<int>{639, 479, 10, 74}, std::vector<int>{10, 479, 639, 74}}) {
     SetViewport(corners[0], corners[1], corners[2], corners[3]);
     const ScreenState& s = screenState;
     EXPECT_TRUE(s.viewportSet);
@@ -189,7 +189,12 @@ const LineCase kLines[] = {
     {"Diagonal", 0, 0, 5, 5, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
     {"AntiDiagonal", 0, 5, 5, 0, {{0, 5}, {1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 0}}},
     {"Point", 7, 9, 7, 9, {{7, 9}}},
-    {"Vertical", 5, 5, 5, 15, {{5, 5}, {5, 6}, {5, 7}, {5, 8}, {5, 9}, {5, 10}, {5, 11}, {5, 12}, {5, 13}, {5, 14}, {5, 15}}},
+    {"Vertical",
+     5,
+     5,
+     5,
+     15,
+     {{5, 5}, {5, 6}, {5, 7}, {5, 8}, {5, 9}, {5, 10}, {5, 11}, {5, 12}, {5, 13}, {5, 14}, {5, 15}}},
     {"Horizontal", 3, 7, 8, 7, {{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {8, 7}}},
 };
 
@@ -306,7 +311,7 @@ TEST_F(DrawingTest, ColourNumbersAsTheModeHoldsThem) {
   const struct {
     int mode, color, want;
   } cases[] = {
-      {7, 31, 15}, {7, 15, 15},   {7, 9, 9},      {12, 16, 15}, {12, 260, 4},  {12, -1, 15},
+      {7, 31, 15},    {7, 15, 15},   {7, 9, 9},      {12, 16, 15}, {12, 260, 4},  {12, -1, 15},
       {13, 200, 200}, {13, 300, 44}, {13, 255, 255}, {13, -1, 15}, {13, -2, 254},
   };
   for (const auto& c : cases) {
@@ -415,7 +420,9 @@ TEST_F(DrawingTest, SmallCirclesInFull) {
       {0.0f, 0, {{0, 0}}},
       {-0.5f, 0, {{0, 0}}},  // rounds to 0
       {1.0f, 1, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
-      {2.0f, 2, {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
+      {2.0f,
+       2,
+       {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
   };
   Start(12);
   for (const auto& c : cases) {
@@ -439,8 +446,8 @@ TEST_F(DrawingTest, LargeCirclesRoundTheRadiusHalfToEven) {
     DrawCircle(320, 240, c.radius, 12);
     const PixelSet lit = Lit();
     EXPECT_EQ(lit, MidpointCircle(320, 240, c.drawn, Unscaled)) << c.radius;
-    for (const Pixel& p : {Pixel(320 + c.drawn, 240), Pixel(320 - c.drawn, 240), Pixel(320, 240 + c.drawn),
-                          Pixel(320, 240 - c.drawn)}) {
+    for (const Pixel& p :
+         {Pixel(320 + c.drawn, 240), Pixel(320 - c.drawn, 240), Pixel(320, 240 + c.drawn), Pixel(320, 240 - c.drawn)}) {
       EXPECT_TRUE(lit.count(p)) << c.radius;
     }
     for (const auto& [x, y] : lit) {
@@ -538,13 +545,13 @@ TEST(DrawingDefaultPalette, StandardColoursGreysRingsAndBlack) {
     int index;
     Rgb want;
   } cases[] = {
-      {0, {0, 0, 0}},       {1, {0, 0, 42}},      {6, {42, 21, 0}},     {8, {21, 21, 21}},    {14, {63, 63, 21}},
-      {15, {63, 63, 63}},   {16, {0, 0, 0}},      {17, {5, 5, 5}},      {23, {24, 24, 24}},   {31, {63, 63, 63}},
-      {32, {0, 0, 63}},     {33, {16, 0, 63}},    {36, {63, 0, 63}},    {37, {63, 0, 47}},    {40, {63, 0, 0}},
-      {42, {63, 31, 0}},    {44, {63, 63, 0}},    {47, {16, 63, 0}},    {48, {0, 63, 0}},     {52, {0, 63, 63}},
-      {55, {0, 16, 63}},    {56, {31, 31, 63}},   {80, {45, 45, 63}},   {103, {45, 49, 63}},  {104, {0, 0, 28}},
-      {128, {14, 14, 28}},  {152, {20, 20, 28}},  {176, {0, 0, 16}},    {200, {8, 8, 16}},    {224, {11, 11, 16}},
-      {236, {16, 16, 11}},  {247, {11, 12, 16}},  {248, {0, 0, 0}},     {255, {0, 0, 0}},
+      {0, {0, 0, 0}},      {1, {0, 0, 42}},     {6, {42, 21, 0}},   {8, {21, 21, 21}},   {14, {63, 63, 21}},
+      {15, {63, 63, 63}},  {16, {0, 0, 0}},     {17, {5, 5, 5}},    {23, {24, 24, 24}},  {31, {63, 63, 63}},
+      {32, {0, 0, 63}},    {33, {16, 0, 63}},   {36, {63, 0, 63}},  {37, {63, 0, 47}},   {40, {63, 0, 0}},
+      {42, {63, 31, 0}},   {44, {63, 63, 0}},   {47, {16, 63, 0}},  {48, {0, 63, 0}},    {52, {0, 63, 63}},
+      {55, {0, 16, 63}},   {56, {31, 31, 63}},  {80, {45, 45, 63}}, {103, {45, 49, 63}}, {104, {0, 0, 28}},
+      {128, {14, 14, 28}}, {152, {20, 20, 28}}, {176, {0, 0, 16}},  {200, {8, 8, 16}},   {224, {11, 11, 16}},
+      {236, {16, 16, 11}}, {247, {11, 12, 16}}, {248, {0, 0, 0}},   {255, {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(p13[c.index], c.want) << c.index;
   for (const int mode : {7, 12}) {
@@ -599,10 +606,17 @@ TEST_F(DrawingTest, ArgumentsOutOfRangeStopTheProgram) {
 TEST_F(DrawingTest, DrawingNeedsAGraphicsMode) {
   StartScreenServices(host_);
   const std::function<void()> calls[] = {
-      [] { SetPixel(0, 0, 1); },          [] { GetPixel(0, 0); },        [] { DrawLine(0, 0, 1, 1, 1); },
-      [] { DrawBox(0, 0, 1, 1, 1); },     [] { FillBox(0, 0, 1, 1, 1); }, [] { DrawCircle(5, 5, 2.0f, 1); },
-      [] { SetViewport(0, 0, 10, 10); }, [] { ResetViewport(); },       [] { SetPages(0, 0); },
-      [] { CopyPage(0, 0); },             [] { SetDacColor(1, 1, 1, 1); },
+      [] { SetPixel(0, 0, 1); },
+      [] { GetPixel(0, 0); },
+      [] { DrawLine(0, 0, 1, 1, 1); },
+      [] { DrawBox(0, 0, 1, 1, 1); },
+      [] { FillBox(0, 0, 1, 1, 1); },
+      [] { DrawCircle(5, 5, 2.0f, 1); },
+      [] { SetViewport(0, 0, 10, 10); },
+      [] { ResetViewport(); },
+      [] { SetPages(0, 0); },
+      [] { CopyPage(0, 0); },
+      [] { SetDacColor(1, 1, 1, 1); },
   };
   for (const auto& call : calls) EXPECT_NE(StopMessage(call), "(no stop)");
 }
@@ -624,8 +638,14 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
     }
   };
   const auto anyReal = [&]() -> float {
-    static const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), 32767.5f, -32768.5f, 1e30f, -0.5f, 0.5f};
+    static const float wild[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 32767.5f,
+                                 -32768.5f,
+                                 1e30f,
+                                 -0.5f,
+                                 0.5f};
     switch (pick(0, 7)) {
       case 0: return static_cast<float>(pick(-40000, 40000));
       case 1: return wild[pick(0, 7)];
@@ -689,8 +709,7 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
       }
       ASSERT_TRUE(s.viewLeft >= 0 && s.viewLeft < s.viewRight && s.viewRight < s.width) << "op " << op;
       ASSERT_TRUE(s.viewTop >= 0 && s.viewTop < s.viewBottom && s.viewBottom < s.height) << "op " << op;
-      ASSERT_TRUE(s.activePage >= 0 && s.activePage < s.pageCount && s.visiblePage >= 0 &&
-                  s.visiblePage < s.pageCount);
+      ASSERT_TRUE(s.activePage >= 0 && s.activePage < s.pageCount && s.visiblePage >= 0 && s.visiblePage < s.pageCount);
       const bool draws = op >= 2 && op <= 9;
       for (int p = 0; p < s.pageCount; ++p) {
         const std::uint8_t* was = before.data() + p * pageBytes;

@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"&hff", kOk, 255}, LineCase{"&O17", kOk, 15}, LineCase{"&H7FFFFFFF", kOk, 2147483647},
                       LineCase{"2147483647", kOk, 2147483647}, LineCase{"-2147483648", kOk, -2147483647 - 1},
                       LineCase{"12abc", kBad, 0}, LineCase{"1,2", kBad, 0}, LineCase{"abc", kBad, 0},
-                      LineCase{"1 2", kBad, 0}, LineCase{"-", kBad, 0}, LineCase{".", kBad, 0},
-                      LineCase{"&H", kBad, 0}, LineCase{"&O8", kBad, 0}, LineCase{"&X1", kBad, 0},
-                      LineCase{"1e3", kBad, 0}, LineCase{"3000000000", kOver, 0},
-                      LineCase{"2147483647.5", kOver, 0}, LineCase{"&H80000000", kOver, 0},
+                      LineCase{"1 2", kBad, 0}, LineCase{"-", kBad, 0}, LineCase{".", kBad, 0}, LineCase{"&H", kBad, 0},
+                      LineCase{"&O8", kBad, 0}, LineCase{"&X1", kBad, 0}, LineCase{"1e3", kBad, 0},
+                      LineCase{"3000000000", kOver, 0}, LineCase{"2147483647.5", kOver, 0},
+                      LineCase{"&H80000000", kOver, 0},
                       LineCase{"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                                "000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                                "000000000000000000000000000000000000000000000000000000000000000000000000000000000000"

@@ -33,19 +33,21 @@ TEST(KeyByName, PcCodes) {
     const char* name;
     KeyCode key;
   };
-  for (const Case c : {Case{"x", {'x', 0}}, Case{"X", {'X', 0}}, Case{"+", {'+', 0}}, Case{"#", {'#', 0}},
-                       Case{"ä", {0x84, 0}}, Case{"Space", {' ', 0}}, Case{"Enter", {13, 0}}, Case{"esc", {27, 0}},
-                       Case{"Backspace", {8, 0}}, Case{"Tab", {9, 0}}, Case{"F1", {0, 59}}, Case{"F10", {0, 68}},
-                       Case{"F11", {0, 133}}, Case{"F12", {0, 134}}, Case{"Shift+F1", {0, 84}},
-                       Case{"Ctrl+F10", {0, 103}}, Case{"Alt+F2", {0, 105}}, Case{"Alt+F12", {0, 140}},
-                       Case{"Alt+Q", {0, 16}}, Case{"Alt+M", {0, 50}}, Case{"Alt+1", {0, 120}}, Case{"Alt+0", {0, 129}},
-                       Case{"Ctrl+C", {3, 0}}, Case{"Up", {0, 72}}, Case{"Down", {0, 80}}, Case{"Left", {0, 75}},
-                       Case{"Right", {0, 77}}, Case{"Home", {0, 71}}, Case{"End", {0, 79}}, Case{"PgUp", {0, 73}},
-                       Case{"PgDn", {0, 81}}, Case{"Ins", {0, 82}}, Case{"Del", {0, 83}},
-                       Case{"Shift+a", {'A', 0}}, Case{"Shift+Tab", {0, 15}}, Case{"Shift+Up", {0, 72}},
+  for (const Case c : {Case{"x", {'x', 0}},           Case{"X", {'X', 0}},         Case{"+", {'+', 0}},
+                       Case{"#", {'#', 0}},           Case{"ä", {0x84, 0}},        Case{"Space", {' ', 0}},
+                       Case{"Enter", {13, 0}},        Case{"esc", {27, 0}},        Case{"Backspace", {8, 0}},
+                       Case{"Tab", {9, 0}},           Case{"F1", {0, 59}},         Case{"F10", {0, 68}},
+                       Case{"F11", {0, 133}},         Case{"F12", {0, 134}},       Case{"Shift+F1", {0, 84}},
+                       Case{"Ctrl+F10", {0, 103}},    Case{"Alt+F2", {0, 105}},    Case{"Alt+F12", {0, 140}},
+                       Case{"Alt+Q", {0, 16}},        Case{"Alt+M", {0, 50}},      Case{"Alt+1", {0, 120}},
+                       Case{"Alt+0", {0, 129}},       Case{"Ctrl+C", {3, 0}},      Case{"Up", {0, 72}},
+                       Case{"Down", {0, 80}},         Case{"Left", {0, 75}},       Case{"Right", {0, 77}},
+                       Case{"Home", {0, 71}},         Case{"End", {0, 79}},        Case{"PgUp", {0, 73}},
+                       Case{"PgDn", {0, 81}},         Case{"Ins", {0, 82}},        Case{"Del", {0, 83}},
+                       Case{"Shift+a", {'A', 0}},     Case{"Shift+Tab", {0, 15}},  Case{"Shift+Up", {0, 72}},
                        Case{"Shift+Space", {' ', 0}}, Case{"Ctrl+Left", {0, 115}}, Case{"Ctrl+Home", {0, 119}},
-                       Case{"Ctrl+PgUp", {0, 132}}, Case{"Ctrl+Enter", {10, 0}}, Case{"Ctrl+Backspace", {127, 0}},
-                       Case{"Alt+Enter", {0, 28}}, Case{"Alt+Esc", {0, 1}}, Case{"Alt+Up", {0, 152}},
+                       Case{"Ctrl+PgUp", {0, 132}},   Case{"Ctrl+Enter", {10, 0}}, Case{"Ctrl+Backspace", {127, 0}},
+                       Case{"Alt+Enter", {0, 28}},    Case{"Alt+Esc", {0, 1}},     Case{"Alt+Up", {0, 152}},
                        Case{"Alt+Del", {0, 163}}}) {
     const auto k = KeyByName(c.name);
     ASSERT_TRUE(k.has_value()) << c.name;

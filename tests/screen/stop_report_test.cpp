@@ -15,9 +15,7 @@ namespace {
 using test::Cp;
 using test::ReadText;
 
-std::string ReportLine() {
-  return Cp("Unzulässiger Funktionsaufruf in Modul TRPMSTR  an Adresse ");
-}
+std::string ReportLine() { return Cp("Unzulässiger Funktionsaufruf in Modul TRPMSTR  an Adresse "); }
 
 TEST(StopReport, SetPagesOutOfRangeInModeSevenReportsAndWaitsForAKey) {
   HeadlessHost host;
@@ -70,10 +68,11 @@ TEST(StopReport, ScriptThatRunsOutDuringTheReportStillFails) {
 TEST(RunScreenProgram, EndProgramIsStatusZero) {
   HeadlessHost host;
   StartScreenServices(host);
-  EXPECT_EQ(RunScreenProgram(host, [] {
-              SetScreenMode(12);
-              EndProgram();
-            }),
+  EXPECT_EQ(RunScreenProgram(host,
+                             [] {
+                               SetScreenMode(12);
+                               EndProgram();
+                             }),
             0);
 }
 

@@ -57,7 +57,8 @@ class TextReaderTest : public ::testing::TestWithParam<GridCase> {
 
 TEST_P(TextReaderTest, ReadsEveryGlyphDrawnByHand) {
   const int columns = screenState.columns;
-  for (int b = 0; b < 256; ++b) DrawGlyph(0, 1 + b / columns, 1 + b % columns, static_cast<std::uint8_t>(b), 1 + b % 15);
+  for (int b = 0; b < 256; ++b)
+    DrawGlyph(0, 1 + b / columns, 1 + b % columns, static_cast<std::uint8_t>(b), 1 + b % 15);
   for (int b = 0; b < 256; ++b) {
     const ReadBack r = ReadText(1 + b / columns, 1 + b % columns, 1);
     const bool blank = b == 0x00 || b == 0x20 || b == 0xFF;

@@ -104,10 +104,10 @@ TEST_F(Mode12Test, PrintTextDrawsWholeCellsInTheTextColour) {
 
 struct PrintCase {
   const char* name;
-  int column;        // cursor column before the print
-  int length;        // text length
-  int wantRow;       // row where the text starts
-  int wantColumn;    // column where it starts
+  int column;             // cursor column before the print
+  int length;             // text length
+  int wantRow;            // row where the text starts
+  int wantColumn;         // column where it starts
   int endRow, endColumn;  // cursor afterwards
   friend void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -127,13 +127,12 @@ TEST_P(PrintTextLayout, LengthTestAndWrap) {
   EXPECT_EQ(screenState.cursorColumn, c.endColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintTextLayout,
-    ::testing::Values(PrintCase{"fitsExactly", 71, 10, 10, 71, 10, 81},
-                      PrintCase{"oneTooLongMovesDown", 71, 11, 11, 1, 11, 12},
-                      PrintCase{"column1WrapsAtLastColumn", 1, 85, 10, 1, 11, 6},
-                      PrintCase{"shortFits", 5, 3, 10, 5, 10, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PrintTextLayout,
+                         ::testing::Values(PrintCase{"fitsExactly", 71, 10, 10, 71, 10, 81},
+                                           PrintCase{"oneTooLongMovesDown", 71, 11, 11, 1, 11, 12},
+                                           PrintCase{"column1WrapsAtLastColumn", 1, 85, 10, 1, 11, 6},
+                                           PrintCase{"shortFits", 5, 3, 10, 5, 10, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mode12Test, CharacterAfterFullRowGoesToNextRow) {
   Locate(3, 78);

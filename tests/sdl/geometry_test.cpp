@@ -46,9 +46,7 @@ TEST(PicturePlace, FourThreeAreaAndWholeFactorsForWindowSizesAndModes) {
   }
 }
 
-TEST(PicturePlace, EmptyWindowGivesEmptyPicture) {
-  EXPECT_EQ(PlacePicture(0, 0, 640, 480, false).rect.w, 0);
-}
+TEST(PicturePlace, EmptyWindowGivesEmptyPicture) { EXPECT_EQ(PlacePicture(0, 0, 640, 480, false).rect.w, 0); }
 
 struct AxisCase {
   int src, factor, dst;
@@ -62,7 +60,7 @@ std::vector<int> Coverage(const std::vector<AxisSample>& samples, int src) {
 }
 
 TEST(SharpBilinear, NoSourceLineIsVisiblyWiderThanItsNeighbours) {
-  const AxisCase cases[] = {{640, 2, 1280}, {200, 4, 960}, {200, 5, 1080}, {320, 4, 1440},
+  const AxisCase cases[] = {{640, 2, 1280}, {200, 4, 960},  {200, 5, 1080}, {320, 4, 1440},
                             {480, 1, 750},  {320, 3, 1000}, {640, 1, 400}};
   for (const AxisCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.src << " x" << c.factor << " -> " << c.dst);
@@ -134,8 +132,8 @@ TEST(SharpBilinear, ScalerDoublesPixelsExactlyAndMixesAtFractionalBoundaries) {
 TEST(WindowSize, LargestWholeMultipleThatFitsTheDesktop) {
   const struct {
     int w, h, scale;
-  } cases[] = {{1280, 1024, 2}, {1920, 1050, 2}, {1366, 728, 1}, {3840, 2120, 4}, {2560, 1400, 2}, {800, 600, 1},
-               {320, 200, 1}};
+  } cases[] = {{1280, 1024, 2}, {1920, 1050, 2}, {1366, 728, 1}, {3840, 2120, 4},
+               {2560, 1400, 2}, {800, 600, 1},   {320, 200, 1}};
   for (const auto& c : cases) EXPECT_EQ(DefaultWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 

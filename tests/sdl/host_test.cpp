@@ -4,8 +4,6 @@
 //
 // Pacing is checked only from below (the program never runs ahead of the
 // emulated machine); how much faster a machine runs is the benchmarks' part.
-#include "screen/sdl/sdl_host.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "screen/charges.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "screen/sdl/sdl_host.h"
 
 namespace tropf::sdl {
 namespace {

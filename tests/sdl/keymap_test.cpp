@@ -173,7 +173,10 @@ const Case kCases[] = {
      {"b"},
      0,
      {HostAction::Pause, HostAction::Resume}},
-    {"PauseEndedByATextAlone", {Down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), Text("ß"), Text("x")}, {"x"}, 0,
+    {"PauseEndedByATextAlone",
+     {Down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), Text("ß"), Text("x")},
+     {"x"},
+     0,
      {HostAction::Pause, HostAction::Resume}},
 };
 
@@ -250,12 +253,12 @@ SDL_Keycode UsKey(SDL_Scancode sc) {
 // Keys hammered in any order: every key press gives at most one key or one
 // key-down, texts give at most their characters, and nothing else appears.
 TEST(KeyTranslationHammered, NeverMoreKeysThanPressesAndTexts) {
-  const SDL_Scancode scancodes[] = {SDL_SCANCODE_A,      SDL_SCANCODE_Q,     SDL_SCANCODE_1,      SDL_SCANCODE_F1,
-                                    SDL_SCANCODE_F4,     SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_8,   SDL_SCANCODE_LSHIFT,
-                                    SDL_SCANCODE_RALT,   SDL_SCANCODE_PAUSE, SDL_SCANCODE_SPACE,  SDL_SCANCODE_EQUALS,
-                                    SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP,    SDL_SCANCODE_PRINTSCREEN};
-  const Uint16 mods[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_RALT, KMOD_NUM, KMOD_MODE,
-                         KMOD_LCTRL | KMOD_RALT};
+  const SDL_Scancode scancodes[] = {
+      SDL_SCANCODE_A,      SDL_SCANCODE_Q,      SDL_SCANCODE_1,      SDL_SCANCODE_F1,   SDL_SCANCODE_F4,
+      SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_8,   SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RALT, SDL_SCANCODE_PAUSE,
+      SDL_SCANCODE_SPACE,  SDL_SCANCODE_EQUALS, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP,   SDL_SCANCODE_PRINTSCREEN};
+  const Uint16 mods[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT,
+                         KMOD_RALT, KMOD_NUM,    KMOD_MODE,  KMOD_LCTRL | KMOD_RALT};
   const char* texts[] = {"a", "ä", "@", "€", "äb", " ", "1"};
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t n) {
@@ -297,7 +300,9 @@ TEST(KeyTranslationHammered, NeverMoreKeysThanPressesAndTexts) {
 TEST(TextConversion, Utf8ToCodePage437LeavesOutWhatHasNoForm) {
   EXPECT_EQ(TextToCp437("Tschüß"), "Tsch\x81\xE1");
   EXPECT_EQ(TextToCp437("a€b"), "ab");
-  EXPECT_EQ(TextToCp437("\xFF" "c"), "c");  // a malformed byte is skipped
+  EXPECT_EQ(TextToCp437("\xFF"
+                        "c"),
+            "c");  // a malformed byte is skipped
   EXPECT_EQ(TextToCp437("§°"), "\x15\xF8");
 }
 

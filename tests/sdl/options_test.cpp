@@ -48,15 +48,9 @@ TEST(CommandLine, BadOptionOrValueIsNamedOnOneLine) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {{"--bogus"}, "'--bogus'"},
-      {{"extra"}, "'extra'"},
-      {{"--turbo", "-x"}, "'-x'"},
-      {{"--scale"}, "--scale"},
-      {{"--scale", "0"}, "'0'"},
-      {{"--scale", "17"}, "'17'"},
-      {{"--scale", "two"}, "'two'"},
-      {{"--scale=2x"}, "'2x'"},
-      {{"--scale", "-1"}, "'-1'"},
+      {{"--bogus"}, "'--bogus'"},    {{"extra"}, "'extra'"},    {{"--turbo", "-x"}, "'-x'"},
+      {{"--scale"}, "--scale"},      {{"--scale", "0"}, "'0'"}, {{"--scale", "17"}, "'17'"},
+      {{"--scale", "two"}, "'two'"}, {{"--scale=2x"}, "'2x'"},  {{"--scale", "-1"}, "'-1'"},
   };
   for (const auto& c : cases) {
     const ParsedOptions r = ParseOptions(c.args);

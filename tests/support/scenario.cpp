@@ -82,7 +82,8 @@ void StepLog::Attach(Scenario& s) {
 }
 
 int StepLog::Count(Step step) const {
-  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.step == step; }));
+  return static_cast<int>(
+      std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.step == step; }));
 }
 
 std::vector<double> StepLog::Times(Step step) const {

@@ -99,8 +99,8 @@ std::vector<std::uint8_t> Rasterise(FT_Library library, const std::string& path,
   for (int b = 0; b < 256; ++b) {
     if (IsBlankByte(b)) continue;
     const char32_t cp = tropf::kCp437ToUnicode[static_cast<std::size_t>(b)];
-    const std::string what = path + ": byte 0x" + Hex(static_cast<unsigned>(b), 2) + " (U+" +
-                             Hex(static_cast<unsigned>(cp), 4) + ")";
+    const std::string what =
+        path + ": byte 0x" + Hex(static_cast<unsigned>(b), 2) + " (U+" + Hex(static_cast<unsigned>(cp), 4) + ")";
     const FT_UInt index = FT_Get_Char_Index(f, cp);
     if (index == 0) throw Failure(what + " has no glyph");
     if (FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {

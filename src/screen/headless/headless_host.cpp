@@ -77,20 +77,15 @@ void HeadlessHost::Deliver(bool force) {
     const ScriptEvent e = std::move(events_.front());
     events_.pop_front();
     switch (e.kind) {
-      case ScriptEvent::Kind::Key:
-        PushKey(e.key);
-        break;
-      case ScriptEvent::Kind::KeyDown:
-        NoteKeyDown();
-        break;
+      case ScriptEvent::Kind::Key: PushKey(e.key); break;
+      case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
         if (!WritePng(e.path, VisibleFrame())) {
           ++failedShots_;
           std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
         }
         break;
-      case ScriptEvent::Kind::Quit:
-        throw ProgramExit{0};
+      case ScriptEvent::Kind::Quit: throw ProgramExit{0};
     }
   }
 }

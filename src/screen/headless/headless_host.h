@@ -17,7 +17,7 @@ struct ScriptEvent {
   enum class Kind { Key, KeyDown, Shot, Quit };
   std::int64_t atNs = 0;  // program time since start
   Kind kind = Kind::Key;
-  KeyCode key{};     // Kind::Key
+  KeyCode key{};  // Kind::Key
   // A typed character waits while the key buffer is full, so that a typed text
   // goes in whole as the program takes its keys (Kind::Key).
   bool waitsForRoom = false;

@@ -24,7 +24,6 @@ std::vector<std::int16_t> BeepSamples(int rate) {
   return out;
 }
 
-
 Beeper::Beeper() {
   const QuietStderr quiet;  // a missing sound card only means a silent beep
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;

@@ -20,7 +20,7 @@ struct PixelRect {
 };
 
 struct Picture {
-  PixelRect rect;              // in output pixels, centred; black bars around it
+  PixelRect rect;                // in output pixels, centred; black bars around it
   int factorX = 1, factorY = 1;  // the whole enlargement before the smoothing
   friend bool operator==(const Picture&, const Picture&) = default;
 };

@@ -22,10 +22,8 @@ bool IsModifier(SDL_Scancode sc) {
     case SDL_SCANCODE_MODE:
     case SDL_SCANCODE_CAPSLOCK:
     case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK:
-      return true;
-    default:
-      return false;
+    case SDL_SCANCODE_SCROLLLOCK: return true;
+    default: return false;
   }
 }
 

@@ -59,8 +59,8 @@ SdlHost::SdlHost(const Options& options)
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Tropfmeister", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                             flags);
+  window_ =
+      SDL_CreateWindow("Tropfmeister", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
   if (window_ == nullptr) {
     const std::string why = SDL_GetError();
     SDL_Quit();

@@ -34,7 +34,7 @@ struct HostError : std::runtime_error {
 };
 
 struct PresentStats {
-  std::int64_t presents = 0;  // frames actually drawn
+  std::int64_t presents = 0;   // frames actually drawn
   std::int64_t presentNs = 0;  // real time spent drawing them
 };
 
@@ -66,7 +66,7 @@ class SdlHost : public Host, private KeySink {
 
   std::int64_t NowNs() const;
   void HandleEvent(const SDL_Event& e);
-  void Drain();  // takes in every waiting event
+  void Drain();        // takes in every waiting event
   void AfterEvents();  // acts on a quit or a pause taken in
   void HoldPaused();
   void Pace();
