@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "screen/headless/headless_host.h"
+#include "screen/png/write_png.h"
 #include "screen/sdl/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
@@ -315,7 +315,7 @@ void SdlHost::Screenshot() {
     name = buf;
   } while (fs::exists(name, ec));
   const fs::path where = fs::absolute(name, ec);
-  if (HeadlessHost::WritePng(name, f)) {
+  if (WritePng(name, f)) {
     std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
   } else {
     std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());
