@@ -96,7 +96,10 @@ void SdlHost::Action(HostAction action) {
     case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
     case HostAction::Screenshot: Screenshot(); break;
     case HostAction::Pause: pauseRequested_ = true; break;
-    case HostAction::Resume: break;
+    case HostAction::Resume:
+    case HostAction::Record:
+    case HostAction::Slower:
+    case HostAction::Faster: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
