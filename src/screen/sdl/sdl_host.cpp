@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "screen/headless/headless_host.h"
-#include "screen/sdl/geometry.h"
+#include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
 namespace tropf::sdl {
