@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "screen/png/write_png.h"
-#include "screen/sdl/geometry.h"
+#include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
 namespace tropf::sdl {
@@ -96,7 +96,10 @@ void SdlHost::Action(HostAction action) {
     case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
     case HostAction::Screenshot: Screenshot(); break;
     case HostAction::Pause: pauseRequested_ = true; break;
-    case HostAction::Resume: break;
+    case HostAction::Resume:
+    case HostAction::Record:
+    case HostAction::Slower:
+    case HostAction::Faster: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
