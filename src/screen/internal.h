@@ -28,10 +28,18 @@ inline std::uint8_t PixelColor(int c) {
   return static_cast<std::uint8_t>(screenState.colorMax == 15 && low > 15 ? 15 : low);
 }
 
-inline bool InViewport(int sx, int sy) {
+// The viewport's screen pixels, edges included.
+struct ViewRect {
+  int left, top, right, bottom;
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+inline ViewRect Viewport() {
   const ScreenState& s = screenState;
-  return sx >= s.viewLeft && sx <= s.viewRight && sy >= s.viewTop && sy <= s.viewBottom;
+  return {s.viewLeft, s.viewTop, s.viewRight, s.viewBottom};
 }
+
+inline bool InViewport(int sx, int sy) { return Viewport().Contains(sx, sy); }
 
 // Sets a screen pixel (already offset by the origin) when it is inside the
 // viewport, without charging; callers charge per pixel themselves.
