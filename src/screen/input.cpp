@@ -215,20 +215,14 @@ void SleepSeconds(std::int32_t seconds) {
   Host& host = *s.host;
   const std::uint64_t downs = s.keyDowns;
   const std::int64_t limit = SleepTicks(seconds);
-  std::int64_t last = host.Ticks();
-  std::int64_t passed = 0;
+  detail::TickCounter ticks;
   while (s.keyDowns == downs) {
     if (limit == 0) {
       host.WaitForEvent();
       continue;
     }
-    if (passed >= limit) break;
-    host.WaitForTickOrEvent();
-    const std::int64_t now = host.Ticks();
-    if (now != last) {
-      passed += now > last ? now - last : 1;  // the count restarts at midnight
-      last = now;
-    }
+    if (ticks.Passed() >= limit) break;
+    ticks.WaitForTickOrEvent();
   }
 }
 

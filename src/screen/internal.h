@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "screen/charges.h"
+#include "screen/host.h"
 #include "screen/screen.h"
 
 namespace tropf::detail {
@@ -48,6 +49,28 @@ inline void PutScreenPixel(int sx, int sy, std::uint8_t color) {
     screenState.Page(screenState.activePage)[sy * screenState.width + sx] = color;
   }
 }
+
+// The PC clock's ticks passed during a wait, counted from construction; a
+// count that restarts at midnight counts as one tick.
+class TickCounter {
+ public:
+  TickCounter() : last_(screenState.host->Ticks()) {}
+  std::int64_t Passed() const { return passed_; }
+  // The host's wait for the next tick or an event, then the count brought up to date.
+  void WaitForTickOrEvent() {
+    Host& host = *screenState.host;
+    host.WaitForTickOrEvent();
+    const std::int64_t now = host.Ticks();
+    if (now != last_) {
+      passed_ += now > last_ ? now - last_ : 1;
+      last_ = now;
+    }
+  }
+
+ private:
+  std::int64_t last_;
+  std::int64_t passed_ = 0;
+};
 
 // Text output without the length test: the cursor goes to the next row (with
 // the text area's scroll rule), one character cell, a run of cells.
