@@ -35,13 +35,21 @@ void HeadlessHost::Key(double atSeconds, KeyCode key) {
 
 void HeadlessHost::KeyDown(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::KeyDown)); }
 
-void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
+std::vector<ScriptEvent> TypedKeys(std::int64_t atNs, std::string_view cp437) {
+  std::vector<ScriptEvent> events;
   for (const char c : cp437) {
-    ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Key);
+    ScriptEvent e;
+    e.atNs = atNs;
+    e.kind = ScriptEvent::Kind::Key;
     e.key = KeyCode{static_cast<std::uint8_t>(c), 0};
     e.waitsForRoom = true;
-    AddEvent(std::move(e));
+    events.push_back(e);
   }
+  return events;
+}
+
+void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
+  for (ScriptEvent& e : TypedKeys(SecondsToNs(atSeconds), cp437)) AddEvent(std::move(e));
 }
 
 void HeadlessHost::Shot(double atSeconds, std::string path) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/host.h"
@@ -23,6 +24,10 @@ struct ScriptEvent {
   bool waitsForRoom = false;
   std::string path;  // Kind::Shot
 };
+
+// Typed text as key events: each code page 437 character at that instant,
+// waiting for room in the key buffer.
+std::vector<ScriptEvent> TypedKeys(std::int64_t atNs, std::string_view cp437);
 
 class HeadlessHost : public Host {
  public:

@@ -36,14 +36,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Seconds: digits with an optional fraction; nothing else.
@@ -64,13 +56,6 @@ std::optional<double> ParseSeconds(std::string_view word) {
 }
 
 }  // namespace
-
-bool IsModifierName(std::string_view name) {
-  const std::string lower = Lower(name);
-  return lower == "shift" || lower == "ctrl" || lower == "alt";
-}
-
-std::optional<KeyCode> ScriptKey(std::string_view name) { return KeyByName(name); }
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   // HH:MM:SS or HH:MM:SS.cc, each field one or two digits; one digit after the
@@ -128,7 +113,7 @@ ScriptParse ParseScript(std::string_view text) {
     lastNs = atNs;
 
     rest = TrimFront(rest);
-    const std::string command = Lower(TakeWord(rest));
+    const std::string command = LowerAscii(TakeWord(rest));
     const std::string_view argument = TrimFront(rest);
 
     ScriptEvent event;
@@ -138,7 +123,7 @@ ScriptParse ParseScript(std::string_view text) {
       if (name.empty()) return fail("key needs a key name");
       if (IsModifierName(name)) {
         event.kind = ScriptEvent::Kind::KeyDown;
-      } else if (const auto key = ScriptKey(name)) {
+      } else if (const auto key = KeyByName(name)) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = *key;
       } else {
@@ -149,13 +134,9 @@ ScriptParse ParseScript(std::string_view text) {
       if (argument.empty()) return fail("type needs the characters to type");
       const auto bytes = Utf8ToCp437(argument);
       if (!bytes) return fail("type: a character has no code page 437 form");
-      for (const char c : *bytes) {
-        event.kind = ScriptEvent::Kind::Key;
-        event.key = KeyCode{static_cast<std::uint8_t>(c), 0};
-        event.waitsForRoom = true;
-        if (event.key.ch == 0) return fail("type: the character NUL cannot be typed");
-        result.events.push_back(event);
-      }
+      if (bytes->find('\0') != std::string::npos) return fail("type: the character NUL cannot be typed");
+      const std::vector<ScriptEvent> typed = TypedKeys(atNs, *bytes);
+      result.events.insert(result.events.end(), typed.begin(), typed.end());
     } else if (command == "shot") {
       const std::string_view path = Trim(argument);
       if (path.empty()) return fail("shot needs a file name");
