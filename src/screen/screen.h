@@ -185,6 +185,9 @@ inline int RandomWhole(double r, int k) {
   const int i = static_cast<int>(p);
   return (static_cast<double>(i) > p) ? i - 1 : i;
 }
+// A whole random number from 0 to k - 1: floor(RandomUnit * k), every call
+// drawing one new number.
+inline int RandomWhole(int k) { return RandomWhole(static_cast<double>(RandomUnit()), k); }
 // Upper case: only a to z change.
 std::string UpperCase(std::string_view s);
 
