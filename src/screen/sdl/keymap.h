@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/screen.h"
+#include "screen/host.h"
 
 namespace tropf::sdl {
 
