@@ -24,6 +24,8 @@ void PushKey(KeyCode key) {
 
 void NoteKeyDown() { ++screenState.keyDowns; }
 
+bool KeyBufferHasRoom() { return screenState.keyCount < kKeyBufferSize; }
+
 void ClearKeyBuffer() {
   screenState.keyHead = 0;
   screenState.keyCount = 0;
@@ -46,7 +48,7 @@ KeyCode WaitKey() {
     Charge(charge::kPoll);
     KeyCode key;
     if (TakeKey(key)) return key;
-    screenState.host->WaitForEvent();
+    detail::WaitForEvent();
   }
 }
 
@@ -183,8 +185,29 @@ std::string ReadLine() {
 
 }  // namespace
 
+namespace {
+
+// Tells the host when line entry starts and ends, however it ends.
+class LineEntry {
+ public:
+  LineEntry() : host_(screenState.host) {
+    if (host_ != nullptr) host_->LineEntryStarts();
+  }
+  ~LineEntry() {
+    if (host_ != nullptr) host_->LineEntryEnds();
+  }
+  LineEntry(const LineEntry&) = delete;
+  LineEntry& operator=(const LineEntry&) = delete;
+
+ private:
+  Host* host_;
+};
+
+}  // namespace
+
 std::int32_t InputNumber(std::string_view prompt) {
   detail::RequireGraphicsMode();
+  const LineEntry entry;
   for (;;) {
     detail::PutChars(prompt);
     detail::PutChars("? ");
@@ -212,13 +235,12 @@ void SleepSeconds(std::int32_t seconds) {
   ScreenState& s = screenState;
   Charge(charge::kCall);
   SyncHost();  // keys due by now are already waiting and do not end the pause
-  Host& host = *s.host;
   const std::uint64_t downs = s.keyDowns;
   const std::int64_t limit = SleepTicks(seconds);
   detail::TickCounter ticks;
   while (s.keyDowns == downs) {
     if (limit == 0) {
-      host.WaitForEvent();
+      detail::WaitForEvent();
       continue;
     }
     if (ticks.Passed() >= limit) break;

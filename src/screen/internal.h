@@ -50,17 +50,26 @@ inline void PutScreenPixel(int sx, int sy, std::uint8_t color) {
   }
 }
 
+// Text output without the length test: the cursor goes to the next row (with
+// the text area's scroll rule), one character cell, a run of cells.
+void NewLine();
+void PutChar(std::uint8_t ch);
+void PutChars(std::string_view text);
+
+// The host's waits, each followed by its Sync.
+void WaitForTickOrEvent();
+void WaitForEvent();
+
 // The PC clock's ticks passed during a wait, counted from construction; a
 // count that restarts at midnight counts as one tick.
 class TickCounter {
  public:
   TickCounter() : last_(screenState.host->Ticks()) {}
   std::int64_t Passed() const { return passed_; }
-  // The host's wait for the next tick or an event, then the count brought up to date.
+  // The wait for the next tick or an event, then the count brought up to date.
   void WaitForTickOrEvent() {
-    Host& host = *screenState.host;
-    host.WaitForTickOrEvent();
-    const std::int64_t now = host.Ticks();
+    detail::WaitForTickOrEvent();
+    const std::int64_t now = screenState.host->Ticks();
     if (now != last_) {
       passed_ += now > last_ ? now - last_ : 1;
       last_ = now;
@@ -71,12 +80,6 @@ class TickCounter {
   std::int64_t last_;
   std::int64_t passed_ = 0;
 };
-
-// Text output without the length test: the cursor goes to the next row (with
-// the text area's scroll rule), one character cell, a run of cells.
-void NewLine();
-void PutChar(std::uint8_t ch);
-void PutChars(std::string_view text);
 
 // A real coordinate as a whole number: nearest, halves to even.
 int RoundCoordinate(float v);

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "screen/chords.h"
-#include "screen/screen.h"
+#include "screen/host.h"
 
 namespace tropf::sdl {
 
