@@ -26,7 +26,7 @@ TEST(ConvertTest, PacksSixBitComponentsToEightBits) {
 
 TEST(ConvertTest, MapsEveryPixelThroughThePalette) {
   std::array<Rgb, 256> palette{};
-  for (int i = 0; i < 256; ++i)
+  for (std::size_t i = 0; i < 256; ++i)
     palette[i] = {std::uint8_t(i & 63), std::uint8_t((i >> 2) & 63), std::uint8_t(63 - (i & 63))};
   // Three rows of five, every colour number somewhere, the last pixel 255.
   std::vector<std::uint8_t> pixels = {0, 1, 2, 15, 16, 63, 64, 128, 200, 240, 247, 248, 254, 7, 255};

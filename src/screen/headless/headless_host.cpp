@@ -156,7 +156,7 @@ bool HeadlessHost::WritePng(const std::string& path, const FrameView& frame) {
     png_write_info(png, info);
     const auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
     for (int y = 0; y < frame.height; ++y) {
-      const std::uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+      const std::uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
       for (int x = 0; x < frame.width; ++x) {
         const Rgb& c = frame.palette[src[x]];
         row[static_cast<std::size_t>(x) * 3 + 0] = widen(c.r);
