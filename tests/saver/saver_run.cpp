@@ -19,7 +19,8 @@ SaverRun::SaverRun(std::int64_t startCentis) : host(startCentis) {
   experimentState.particleBound = 100;
   experimentState.particles.assign(101, {});
   ResetSaverState();
-  host.onSync = [this] { Watch(); };
+  host.SyncAtLeastEvery(1);
+  host.SetSyncHook([this] { Watch(); });
 }
 
 void SaverRun::Watch() {

@@ -1,10 +1,10 @@
 // The replay script reader.
 #include "screen/headless/script.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "screen/cp437.h"
+#include "screen/decimal.h"
 #include "screen/keys.h"
 
 namespace tropf {
@@ -62,10 +62,7 @@ std::optional<double> ParseSeconds(std::string_view word) {
     }
   }
   if (digits == 0 || points > 1) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadDecimal(word);
 }
 
 }  // namespace
