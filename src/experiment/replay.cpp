@@ -121,9 +121,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   host.SetShotWriter(WritePng);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  ResetSaverState();
+  ResetProgramState(host);
   for (ScriptEvent& e : script.events) {
     if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
       e.path = (outDir / e.path).string();
