@@ -47,7 +47,8 @@ struct Canvas : detail::ViewRect {
   Canvas() : ViewRect(detail::Viewport()), pixels(screenState.Page(screenState.activePage)), width(screenState.width) {}
 
   void Put(int x, int y, std::uint8_t c) const {
-    if (Contains(x, y)) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] = c;
+    if (Contains(x, y))
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = c;
   }
 };
 
