@@ -18,27 +18,32 @@ namespace {
 
 using Kind = ScriptEvent::Kind;
 
-// An event as text, for readable comparisons: "0.5 key 120", "5.5 key 0:59",
-// "1 down", "12 shot a.png", "30 quit".
-std::string Describe(const ScriptEvent& e) {
-  std::ostringstream out;
-  out << static_cast<double>(e.atNs) * 1e-9 << " ";
+// Events as text, for readable comparisons: "0.5 key 120", "5.5 key 0:59",
+// "1 down", "12 shot a.png", "30 quit"; a typed text is a key per character.
+void Describe(const ScriptEvent& e, std::vector<std::string>& out) {
+  const auto at = [&] {
+    std::ostringstream time;
+    time << static_cast<double>(e.atNs) * 1e-9 << " ";
+    return time.str();
+  };
   switch (e.kind) {
     case Kind::Key:
-      out << "key " << (e.key.ch != 0 ? std::to_string(e.key.ch) : "0:" + std::to_string(e.key.scan));
+      out.push_back(at() + "key " + (e.key.ch != 0 ? std::to_string(e.key.ch) : "0:" + std::to_string(e.key.scan)));
       break;
-    case Kind::KeyDown: out << "down"; break;
-    case Kind::Shot: out << "shot " << e.path; break;
-    case Kind::Quit: out << "quit"; break;
+    case Kind::Type:
+      for (const char c : e.text) out.push_back(at() + "key " + std::to_string(static_cast<std::uint8_t>(c)));
+      break;
+    case Kind::KeyDown: out.push_back(at() + "down"); break;
+    case Kind::Shot: out.push_back(at() + "shot " + e.path); break;
+    case Kind::Quit: out.push_back(at() + "quit"); break;
   }
-  return out.str();
 }
 
 std::vector<std::string> Events(std::string_view script) {
   const ScriptParse p = ParseScript(script);
   EXPECT_TRUE(p.ok()) << "line " << p.errorLine << ": " << p.error;
   std::vector<std::string> out;
-  for (const ScriptEvent& e : p.events) out.push_back(Describe(e));
+  for (const ScriptEvent& e : p.events) Describe(e, out);
   return out;
 }
 
