@@ -18,9 +18,9 @@
 
 #include "screen/convert.h"
 #include "screen/headless/headless_host.h"
+#include "screen/scale/geometry.h"
+#include "screen/scale/scaler.h"
 #include "screen/screen.h"
-#include "screen/sdl/geometry.h"
-#include "screen/sdl/scaler.h"
 #include "screen/sdl/sdl_host.h"
 
 namespace tropf {
@@ -72,10 +72,10 @@ void BM_ScaleOnly(benchmark::State& state) {
   StartScreenServices(host);
   FillPage(static_cast<int>(state.range(0)));
   const FrameView f = VisibleFrame();
-  const sdl::Picture picture = sdl::PlacePicture(1280, 960, f.width, f.height, false);
+  const Picture picture = PlacePicture(1280, 960, f.width, f.height, false);
   std::vector<std::uint32_t> window(1280 * 960);
   std::uint32_t colors[256];
-  sdl::Scaler scaler;
+  Scaler scaler;
   for (auto _ : state) {
     for (int i = 0; i < 256; ++i) colors[i] = PackColor(f.palette[i]);
     scaler.Scale(f.pixels, colors, f.width, f.height, picture, window.data(), 1280);

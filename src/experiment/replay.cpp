@@ -12,6 +12,7 @@
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
+#include "screen/png/write_png.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
 
@@ -129,6 +130,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
 
   HeadlessHost host(startCentis);
+  host.SetShotWriter(WritePng);
   StartScreenServices(host);
   experimentState = ExperimentState{};
   ResetSaverState();

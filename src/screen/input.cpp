@@ -1,11 +1,11 @@
 // Keyboard, line entry, pauses, bell, clock, random numbers, end of program,
 // and the numeric and string rules.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "screen/decimal.h"
 #include "screen/host.h"
 #include "screen/input_parse.h"
 #include "screen/internal.h"
@@ -111,16 +111,10 @@ NumberParse ParseNumberLine(std::string_view line) {
   if (i != n) return {NumberParse::Status::Malformed, 0};
 
   const std::string text = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    // Too small to hold is zero; too large is an overflow.
-    if (whole.find_first_not_of('0') != std::string::npos) return {NumberParse::Status::Overflow, 0};
-    value = 0.0;
-  } else if (error != std::errc{}) {
-    return {NumberParse::Status::Malformed, 0};
-  }
+  const std::optional<double> read = ReadDecimal(text);
+  // Too small to hold is zero; too large is an overflow.
+  if (!read && whole.find_first_not_of('0') != std::string::npos) return {NumberParse::Status::Overflow, 0};
+  double value = read.value_or(0.0);
   if (negative) value = -value;
   const double rounded = std::nearbyint(value);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return {NumberParse::Status::Overflow, 0};

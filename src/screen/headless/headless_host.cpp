@@ -1,12 +1,9 @@
 // The headless host: the program clock is the emulated machine time.
 #include "screen/headless/headless_host.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 namespace tropf {
 
@@ -100,7 +97,7 @@ void HeadlessHost::Deliver(bool force) {
       case ScriptEvent::Kind::Type: break;
       case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
-        if (!WritePng(e.path, VisibleFrame())) {
+        if (!shotWriter_ || !shotWriter_(e.path, VisibleFrame())) {
           ++failedShots_;
           std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
         }
@@ -153,43 +150,5 @@ void HeadlessHost::WaitForEvent() {
 }
 
 void HeadlessHost::Beep() { beeps_.push_back(screenState.machineNs); }
-
-bool HeadlessHost::WritePng(const std::string& path, const FrameView& frame) {
-  if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
-  bool ok = true;
-  if (setjmp(png_jmpbuf(png))) {
-    ok = false;
-  } else {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-    for (int y = 0; y < frame.height; ++y) {
-      const std::uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width;
-      for (int x = 0; x < frame.width; ++x) {
-        const Rgb& c = frame.palette[src[x]];
-        row[static_cast<std::size_t>(x) * 3 + 0] = widen(c.r);
-        row[static_cast<std::size_t>(x) * 3 + 1] = widen(c.g);
-        row[static_cast<std::size_t>(x) * 3 + 2] = widen(c.b);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
-}
 
 }  // namespace tropf

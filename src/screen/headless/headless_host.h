@@ -61,9 +61,10 @@ class HeadlessHost : public Host {
   // Shots that could not be written.
   int FailedShots() const { return failedShots_; }
 
-  // Writes the visible page through the palette as an RGB PNG, one pixel per
-  // pixel, each 6-bit component v as (v << 2) | (v >> 4). False on failure.
-  static bool WritePng(const std::string& path, const FrameView& frame);
+  // What writes a shot event's file: the replay tool gives WritePng
+  // (screen/png). Without one, every shot fails.
+  using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
+  void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
   // Optional hook run at every sync (tests use it to observe the program).
   void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
@@ -92,6 +93,7 @@ class HeadlessHost : public Host {
   std::size_t typed_ = 0;  // characters of the front Type event pressed so far
   std::vector<std::int64_t> beeps_;
   std::function<void()> hook_;
+  ShotWriter shotWriter_;
   bool endWhenDone_ = false;
   bool finishing_ = false;
   int failedShots_ = 0;

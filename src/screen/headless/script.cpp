@@ -1,11 +1,11 @@
 // The replay script reader.
 #include "screen/headless/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "screen/cp437.h"
+#include "screen/decimal.h"
 #include "screen/keys.h"
 #include "screen/quote.h"
 
@@ -60,10 +60,7 @@ std::optional<double> ParseSeconds(std::string_view word) {
     }
   }
   if (digits == 0 || points > 1) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadDecimal(word);
 }
 
 }  // namespace

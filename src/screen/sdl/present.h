@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "screen/host.h"
-#include "screen/sdl/geometry.h"
-#include "screen/sdl/scaler.h"
+#include "screen/scale/geometry.h"
+#include "screen/scale/scaler.h"
 
 namespace tropf::sdl {
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "screen/headless/headless_host.h"
-#include "screen/sdl/geometry.h"
+#include "screen/png/write_png.h"
+#include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
 namespace tropf::sdl {
@@ -96,7 +96,10 @@ void SdlHost::Action(HostAction action) {
     case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
     case HostAction::Screenshot: Screenshot(); break;
     case HostAction::Pause: pauseRequested_ = true; break;
-    case HostAction::Resume: break;
+    case HostAction::Resume:
+    case HostAction::Record:
+    case HostAction::Slower:
+    case HostAction::Faster: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
@@ -315,7 +318,7 @@ void SdlHost::Screenshot() {
     name = buf;
   } while (fs::exists(name, ec));
   const fs::path where = fs::absolute(name, ec);
-  if (HeadlessHost::WritePng(name, f)) {
+  if (WritePng(name, f)) {
     std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
   } else {
     std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());

@@ -1,15 +1,14 @@
 // The picture's place in the window and the sharp-bilinear scaling.
-#include "screen/sdl/geometry.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "screen/sdl/scaler.h"
+#include "screen/scale/geometry.h"
+#include "screen/scale/scaler.h"
 
-namespace tropf::sdl {
+namespace tropf {
 namespace {
 
 struct PlaceCase {
@@ -138,4 +137,4 @@ TEST(WindowSize, LargestWholeMultipleThatFitsTheDesktop) {
 }
 
 }  // namespace
-}  // namespace tropf::sdl
+}  // namespace tropf

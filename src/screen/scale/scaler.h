@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/sdl/geometry.h"
+#include "screen/scale/geometry.h"
 
-namespace tropf::sdl {
+namespace tropf {
 
 class Scaler {
  public:
@@ -40,4 +40,4 @@ inline std::uint32_t MixPixels(std::uint32_t a, std::uint32_t b, int weight) {
   return 0xFF000000u | rb | g;
 }
 
-}  // namespace tropf::sdl
+}  // namespace tropf

@@ -1,9 +1,9 @@
-#include "screen/sdl/geometry.h"
+#include "screen/scale/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tropf::sdl {
+namespace tropf {
 
 Picture PlacePicture(int outW, int outH, int pageW, int pageH, bool squarePixels) {
   Picture p;
@@ -56,4 +56,4 @@ int DefaultWindowScale(int usableW, int usableH) {
   return n;
 }
 
-}  // namespace tropf::sdl
+}  // namespace tropf

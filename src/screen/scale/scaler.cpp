@@ -1,8 +1,8 @@
-#include "screen/sdl/scaler.h"
+#include "screen/scale/scaler.h"
 
 #include <cstring>
 
-namespace tropf::sdl {
+namespace tropf {
 
 namespace {
 
@@ -83,4 +83,4 @@ void Scaler::Scale(const std::uint8_t* src, const std::uint32_t* colors, int src
   }
 }
 
-}  // namespace tropf::sdl
+}  // namespace tropf

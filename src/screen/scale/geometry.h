@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tropf::sdl {
+namespace tropf {
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -42,4 +42,4 @@ std::vector<AxisSample> SharpBilinearAxis(int src, int factor, int dst);
 // usable desktop area (in screen coordinates), with room for a title bar.
 int DefaultWindowScale(int usableW, int usableH);
 
-}  // namespace tropf::sdl
+}  // namespace tropf
