@@ -50,8 +50,9 @@ constexpr const char* kUsage =
     "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 1 when a shot could not be written, 2 for a\n"
-    "script line or an option that cannot be read.\n";
+    "script runs out or quits, 1 when a shot could not be written or memory ran\n"
+    "out, 2 for a script line or an option that cannot be read (a line longer\n"
+    "than 65536 bytes among them).\n";
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
