@@ -41,8 +41,7 @@ Result Measure(bool turbo, double seconds, int scale) {
   o.turbo = turbo;
   o.scale = scale;
   sdl::SdlHost host(o);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
+  ResetProgramState(host);
   bool measuring = false;
   double cpu0 = 0, real0 = 0;
   std::int64_t drops0 = 0, presents0 = 0, presentNs0 = 0;

@@ -132,9 +132,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   host.SetShotWriter(WritePng);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  ResetSaverState();
+  ResetProgramState(host);
   ScriptReader reader(*input);
   host.SetEventSource([&](ScriptEvent& e) {
     if (!NextScriptEvent(reader, e)) {

@@ -48,23 +48,10 @@ struct SeenWrite {
   friend bool operator==(const SeenWrite&, const SeenWrite&) = default;
 };
 
-// The headless host with a sync point at least every `kStepNs` of program
-// time, so a watcher sees every pass of the colour loop (a pass writes one
-// register and takes about 4 ms).
+// A sync point at least every `kStepNs` of program time, so a watcher sees
+// every pass of the colour loop (a pass writes one register and takes about
+// 4 ms).
 constexpr std::int64_t kStepNs = 1'000'000;
-
-class WatchingHost : public HeadlessHost {
- public:
-  explicit WatchingHost(std::int64_t startCentis) : HeadlessHost(startCentis) {}
-  std::function<void()> watch;
-
-  void Sync() override {
-    HeadlessHost::Sync();
-    if (watch) watch();
-    const std::int64_t next = screenState.machineNs + kStepNs;
-    if (screenState.syncAtNs > next) screenState.syncAtNs = next;
-  }
-};
 
 // What a title screen run showed.
 struct TitleRun {
@@ -81,8 +68,8 @@ struct ScriptedKey {
 };
 
 // Runs the title screen on a fresh program and watches the palette.
-TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
-  StartScreenServices(host);
+TitleRun RunTitle(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
+  host.SyncAtLeastEvery(kStepNs);
   for (const ScriptedKey& k : keys) {
     if (k.key) {
       host.Key(k.at, *k.key);
@@ -90,13 +77,13 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
       host.KeyDown(k.at);
     }
   }
-  screenState.syncAtNs = 0;  // watch from the first service on
+  StartScreenServices(host);  // the first service syncs: watched from there on
   TitleRun run;
   const auto standard = DefaultPalette(13);
   std::optional<std::uint64_t> loopVersion;  // the palette's version when the loop starts
   std::uint64_t lastVersion = 0;
   std::array<Rgb, 256> last{};
-  host.watch = [&] {
+  host.SetSyncHook([&] {
     const ScreenState& s = screenState;
     if (s.mode != 13) return;
     if (!loopVersion) {
@@ -123,9 +110,9 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
     }
     lastVersion = s.paletteVersion;
     last = s.palette;
-  };
+  });
   TitleScreen();
-  host.watch = nullptr;
+  host.SetSyncHook(nullptr);
   run.passes = loopVersion ? static_cast<std::int64_t>(screenState.paletteVersion - *loopVersion) : 0;
   run.endedAt = host.ProgramSeconds();
   return run;
@@ -134,7 +121,7 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
 const KeyCode kLetter{'x', 0};
 
 TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePass) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, {{0.05, kLetter}});
   ASSERT_TRUE(run.keyBeforeFirstPass) << "the key came after the field";
   EXPECT_EQ(run.passes, 1);
@@ -199,7 +186,7 @@ class TitleScreenEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TitleScreenEndTest, EndsAtTheFirstPollAfterAKeyAndTakesIt) {
   const EndCase& c = GetParam();
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, c.keys);
   EXPECT_GE(run.endedAt, c.endsAt);
   EXPECT_LT(run.endedAt, c.endsAt + 0.01) << "more than a pass after the key";
@@ -224,7 +211,7 @@ TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
     std::array<Rgb, 256> palette;
   };
   const auto outcome = [](std::int64_t start) {
-    WatchingHost host(start);
+    HeadlessHost host(start);
     TitleRun run = RunTitle(host, {{5.0, kLetter}});
     const std::uint8_t* page = screenState.Page(0);
     return Outcome{std::move(run.writes), run.passes, std::vector<std::uint8_t>(page, page + kWidth * kHeight),
@@ -244,7 +231,7 @@ TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
 }
 
 TEST(TitleScreenTest, DriftingColourRisesFirstThenKeepsBetweenTwoAndSixtyOne) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, {{60.0, kLetter}});
   ASSERT_GT(run.passes, 10000);
   // Most writes change their register visibly; a walk of a few thousand seen
@@ -296,7 +283,7 @@ TEST(TitleScreenTest, DriftingColourRisesFirstThenKeepsBetweenTwoAndSixtyOne) {
 }
 
 TEST(TitleScreenTest, TextsStandOnBarsOfColourZeroOverTheField) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   RunTitle(host, {{3.0, kLetter}});
 
   struct Text {

@@ -37,7 +37,7 @@ struct StepWatch {
   std::vector<std::uint8_t> pixels;  // of the row, to read it only when it changed
   std::int64_t since = 0;
   void Attach(Scenario& s) {
-    s.host.syncEveryCharge = true;
+    s.host.SyncAtLeastEvery(1);
     s.onSync = [this] { Look(); };
   }
   void Look() {

@@ -18,17 +18,14 @@ namespace {
 class SaverModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartScreenServices(host_);
-    experimentState = ExperimentState{};
-    experimentState.particleBound = 100;
-    experimentState.particles.assign(101, {});
-    ResetSaverState();
+    ResetProgramState(host_);
+    CreateParticleTable(kParticleBound);
   }
 
   static std::vector<Particle> ParticlesFrom(std::uint32_t state) {
     screenState.randomState = state;
     InitParticles();
-    return experimentState.particles;
+    return saverState.particles;
   }
 
   HeadlessHost host_;
@@ -71,8 +68,8 @@ TEST_F(SaverModelTest, EveryEntryKeepsVelocitiesAndStartsInRange) {
   screenState.randomState = 0x123456;
   for (int entry = 0; entry < 300; ++entry) {
     InitParticles();
-    for (std::size_t i = 0; i < experimentState.particles.size(); ++i) {
-      const Particle& p = experimentState.particles[i];
+    for (std::size_t i = 0; i < saverState.particles.size(); ++i) {
+      const Particle& p = saverState.particles[i];
       const int nonZero = (p.dx != 0) + (p.dy != 0) + (p.dz != 0);
       ASSERT_EQ(nonZero, 1) << "entry " << entry << " particle " << i;
       const int v = p.dx + p.dy + p.dz;
@@ -127,7 +124,7 @@ TEST_F(SaverModelTest, SameSeedRepeatsOnlyWithTheSameLowBits) {
     screenState.randomState = state;
     Randomize(seed);
     InitParticles();
-    return experimentState.particles;
+    return saverState.particles;
   };
   const std::vector<Particle> first = seeded(0x7A1B2C);
   EXPECT_EQ(seeded(0x7A1B2C), first);

@@ -17,7 +17,7 @@ HeadlessHost::HeadlessHost(std::int64_t startCentis) : startMicros_(startCentis 
 
 void HeadlessHost::AddEvent(ScriptEvent e) {
   events_.push_back(std::move(e));
-  if (screenState.host == this) ScheduleNextSync();
+  if (bound()) ScheduleSync(NextSync());
 }
 
 ScriptEvent HeadlessHost::EventAt(double atSeconds, ScriptEvent::Kind kind) {
@@ -50,11 +50,9 @@ void HeadlessHost::Shot(double atSeconds, std::string path) {
 
 void HeadlessHost::Quit(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::Quit)); }
 
-std::int64_t HeadlessHost::ProgramNs() const { return screenState.machineNs; }
+std::int64_t HeadlessHost::ProgramNs() const { return MachineNs(); }
 
-std::int64_t HeadlessHost::TimeOfDayMicros() const {
-  return (startMicros_ + screenState.machineNs / 1000) % kDayMicros;
-}
+std::int64_t HeadlessHost::TimeOfDayMicros() const { return (startMicros_ + MachineNs() / 1000) % kDayMicros; }
 
 std::int64_t HeadlessHost::TimeOfDayCentis() { return TimeOfDayMicros() / 10000; }
 
@@ -73,14 +71,14 @@ bool HeadlessHost::HaveEvent() {
 }
 
 void HeadlessHost::Deliver(bool force) {
-  while (HaveEvent() && events_.front().atNs <= screenState.machineNs) {
+  while (HaveEvent() && events_.front().atNs <= MachineNs()) {
     ScriptEvent& next = events_.front();
     // Typed text waits for room; so does a key pressed at the same instant
     // after it (type 500, then key Enter).
     const bool typed = next.kind == ScriptEvent::Kind::Type;
     const bool waits = typed || (next.kind == ScriptEvent::Kind::Key && next.atNs == typedAtNs_);
     if (typed) typedAtNs_ = next.atNs;
-    if (waits && screenState.keyCount >= kKeyBufferSize && !force) break;
+    if (waits && !KeyBufferHasRoom() && !force) break;
     force = false;
     if (typed) {
       PushKey(KeyCode{static_cast<std::uint8_t>(next.text[typed_]), 0});
@@ -107,48 +105,47 @@ void HeadlessHost::Deliver(bool force) {
   }
 }
 
-void HeadlessHost::ScheduleNextSync() {
+std::int64_t HeadlessHost::NextSync() {
+  const std::int64_t now = MachineNs();
+  std::int64_t next = kNever;
   if (HaveEvent()) {
-    screenState.syncAtNs = events_.front().atNs;
+    next = events_.front().atNs;
   } else if (endWhenDone_) {
-    screenState.syncAtNs = screenState.machineNs;  // end at the next sync point
-  } else {
-    screenState.syncAtNs = kNever;
+    next = now;  // end at the next sync point
   }
+  if (syncEveryNs_ > 0 && next - now > syncEveryNs_) next = now + syncEveryNs_;
+  return next;
 }
 
-void HeadlessHost::Sync() {
+std::int64_t HeadlessHost::Sync() {
   if (endWhenDone_ && finishing_ && !HaveEvent()) throw ProgramExit{0};
   Deliver();
   if (hook_) hook_();
   if (endWhenDone_ && !HaveEvent()) finishing_ = true;
-  ScheduleNextSync();
+  return NextSync();
 }
 
 void HeadlessHost::WaitForTickOrEvent() {
-  ScreenState& s = screenState;
+  const std::int64_t now = MachineNs();
   const std::int64_t tod = TimeOfDayMicros();
   const std::int64_t nextTick = MicrosOfTick(TicksAtMicros(tod) + 1);
   // Past the day's last tick the count restarts at midnight.
   const std::int64_t untilTick = (nextTick < kDayMicros ? nextTick : kDayMicros) - tod;
-  const std::int64_t tickAt = (s.machineNs / 1000 + untilTick) * 1000;
+  const std::int64_t tickAt = (now / 1000 + untilTick) * 1000;
   if (HaveEvent() && events_.front().atNs <= tickAt) {
-    if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+    AdvanceMachineClock(events_.front().atNs);
     Deliver(true);
   } else {
-    s.machineNs = tickAt;
+    AdvanceMachineClock(tickAt);
   }
-  Sync();
 }
 
 void HeadlessHost::WaitForEvent() {
-  ScreenState& s = screenState;
   if (!HaveEvent()) throw ProgramExit{0};  // nothing can ever come: the script has run out
-  if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+  AdvanceMachineClock(events_.front().atNs);
   Deliver(true);
-  Sync();
 }
 
-void HeadlessHost::Beep() { beeps_.push_back(screenState.machineNs); }
+void HeadlessHost::Beep() { beeps_.push_back(MachineNs()); }
 
 }  // namespace tropf

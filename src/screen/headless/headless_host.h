@@ -69,7 +69,14 @@ class HeadlessHost : public Host {
   // Optional hook run at every sync (tests use it to observe the program).
   void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
-  void Sync() override;
+  // A sync at least every ns of machine time (0: only when an event is due),
+  // so that a sync hook sees the program that often; 1 is at every charge.
+  void SyncAtLeastEvery(std::int64_t ns) {
+    syncEveryNs_ = ns;
+    if (bound()) ScheduleSync(NextSync());
+  }
+
+  std::int64_t Sync() override;
   std::int64_t TimeOfDayCentis() override;
   std::int64_t Ticks() override;
   void WaitForTickOrEvent() override;
@@ -82,10 +89,13 @@ class HeadlessHost : public Host {
   // force: a typed character that waits for room is pressed even into a full
   // buffer (where it is lost), as when the program waits with a full buffer.
   void Deliver(bool force = false);
-  void ScheduleNextSync();
+  // Where the next sync falls: the next event, or the end, or the option's step.
+  std::int64_t NextSync();
   // Takes the next event from the source when none is waiting; false when
   // there is none at all.
   bool HaveEvent();
+  // Whether the screen services are bound to this host now.
+  bool bound() const { return IsCurrentHost(*this); }
 
   std::int64_t startMicros_;
   std::deque<ScriptEvent> events_;
@@ -98,6 +108,7 @@ class HeadlessHost : public Host {
   bool finishing_ = false;
   int failedShots_ = 0;
   std::int64_t typedAtNs_ = -1;  // the instant of the latest typed text
+  std::int64_t syncEveryNs_ = 0;
 };
 
 }  // namespace tropf

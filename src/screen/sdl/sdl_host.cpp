@@ -162,12 +162,12 @@ void SdlHost::HoldPaused() {
 
 void SdlHost::Rebase() {
   realBaseNs_ = NowNs();
-  machineBaseNs_ = screenState.machineNs;
+  machineBaseNs_ = MachineNs();
 }
 
 void SdlHost::Pace() {
   std::int64_t now = NowNs();
-  const std::int64_t ahead = (screenState.machineNs - machineBaseNs_) - (now - realBaseNs_);
+  const std::int64_t ahead = (MachineNs() - machineBaseNs_) - (now - realBaseNs_);
   if (ahead < -kSkipBehindNs) {
     Rebase();
     return;
@@ -190,7 +190,7 @@ void SdlHost::Pace() {
   }
 }
 
-void SdlHost::Sync() {
+std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
   if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
@@ -200,7 +200,7 @@ void SdlHost::Sync() {
   if (hook_) hook_();
   if (!options_.turbo) Pace();
   if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
-  screenState.syncAtNs = screenState.machineNs + kSyncStepNs;
+  return MachineNs() + kSyncStepNs;
 }
 
 void SdlHost::WaitUntil(std::int64_t deadlineNs) {
