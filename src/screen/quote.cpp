@@ -47,7 +47,9 @@ std::string EscapeInput(std::string_view bytes, std::size_t maxChars) {
 }
 
 std::string QuoteInput(std::string_view bytes, std::size_t maxChars) {
-  return "\"" + EscapeInput(bytes, maxChars) + "\"";
+  // Quotes as chars: GCC 12 at -O3 takes `"\"" + string` for an overlapping
+  // copy that cannot happen (a false -Wrestrict).
+  return '"' + EscapeInput(bytes, maxChars) + '"';
 }
 
 }  // namespace tropf
