@@ -41,8 +41,7 @@ Result Measure(bool turbo, double seconds, int scale) {
   o.turbo = turbo;
   o.scale = scale;
   sdl::SdlHost host(o);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
+  ResetProgramState(host);
   bool measuring = false;
   double cpu0 = 0, real0 = 0;
   std::int64_t drops0 = 0, presents0 = 0, presentNs0 = 0;
@@ -67,7 +66,9 @@ Result Measure(bool turbo, double seconds, int scale) {
     r.cpuShare = (CpuSeconds() - cpu0) / real;
     r.dropsPerSecond = static_cast<double>(e.dropNumber - drops0) / real;
     r.presentsPerSecond = static_cast<double>(presents) / real;
-    r.msPerPresent = presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / presents : 0;
+    r.msPerPresent =
+        presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / static_cast<double>(presents)
+                     : 0;
     throw ProgramExit{0};
   });
   RunProgram(host);

@@ -13,6 +13,7 @@
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
+#include "screen/png/write_png.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -119,9 +120,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
 
   HeadlessHost host(startCentis);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  ResetSaverState();
+  host.SetShotWriter(WritePng);
+  ResetProgramState(host);
   for (ScriptEvent& e : script.events) {
     if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
       e.path = (outDir / e.path).string();

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   try {
     SdlHost host(parsed.options);
-    tropf::StartScreenServices(host);
+    tropf::ResetProgramState(host);
     return tropf::RunProgram(host);
   } catch (const HostError& e) {
     std::fprintf(stderr, "tropfmeister: %s\n", e.what());

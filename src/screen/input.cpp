@@ -1,11 +1,11 @@
 // Keyboard, line entry, pauses, bell, clock, random numbers, end of program,
 // and the numeric and string rules.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "screen/decimal.h"
 #include "screen/host.h"
 #include "screen/input_parse.h"
 #include "screen/internal.h"
@@ -23,6 +23,8 @@ void PushKey(KeyCode key) {
 }
 
 void NoteKeyDown() { ++screenState.keyDowns; }
+
+bool KeyBufferHasRoom() { return screenState.keyCount < kKeyBufferSize; }
 
 void ClearKeyBuffer() {
   screenState.keyHead = 0;
@@ -46,7 +48,7 @@ KeyCode WaitKey() {
     Charge(charge::kPoll);
     KeyCode key;
     if (TakeKey(key)) return key;
-    screenState.host->WaitForEvent();
+    detail::WaitForEvent();
   }
 }
 
@@ -111,16 +113,10 @@ NumberParse ParseNumberLine(std::string_view line) {
   if (i != n) return {NumberParse::Status::Malformed, 0};
 
   const std::string text = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    // Too small to hold is zero; too large is an overflow.
-    if (whole.find_first_not_of('0') != std::string::npos) return {NumberParse::Status::Overflow, 0};
-    value = 0.0;
-  } else if (error != std::errc{}) {
-    return {NumberParse::Status::Malformed, 0};
-  }
+  const std::optional<double> read = ReadDecimal(text);
+  // Too small to hold is zero; too large is an overflow.
+  if (!read && whole.find_first_not_of('0') != std::string::npos) return {NumberParse::Status::Overflow, 0};
+  double value = read.value_or(0.0);
   if (negative) value = -value;
   const double rounded = std::nearbyint(value);
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return {NumberParse::Status::Overflow, 0};
@@ -189,8 +185,29 @@ std::string ReadLine() {
 
 }  // namespace
 
+namespace {
+
+// Tells the host when line entry starts and ends, however it ends.
+class LineEntry {
+ public:
+  LineEntry() : host_(screenState.host) {
+    if (host_ != nullptr) host_->LineEntryStarts();
+  }
+  ~LineEntry() {
+    if (host_ != nullptr) host_->LineEntryEnds();
+  }
+  LineEntry(const LineEntry&) = delete;
+  LineEntry& operator=(const LineEntry&) = delete;
+
+ private:
+  Host* host_;
+};
+
+}  // namespace
+
 std::int32_t InputNumber(std::string_view prompt) {
   detail::RequireGraphicsMode();
+  const LineEntry entry;
   for (;;) {
     detail::PutChars(prompt);
     detail::PutChars("? ");
@@ -225,11 +242,11 @@ void SleepSeconds(std::int32_t seconds) {
   std::int64_t passed = 0;
   while (s.keyDowns == downs) {
     if (limit == 0) {
-      host.WaitForEvent();
+      detail::WaitForEvent();
       continue;
     }
     if (passed >= limit) break;
-    host.WaitForTickOrEvent();
+    detail::WaitForTickOrEvent();
     const std::int64_t now = host.Ticks();
     if (now != last) {
       passed += now > last ? now - last : 1;  // the count restarts at midnight

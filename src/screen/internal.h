@@ -57,6 +57,10 @@ void DrawCellsAnyHeight(std::string_view text);
 inline constexpr std::size_t kFixed6Capacity = 64;
 std::size_t FormatFixed6(float value, char* out);
 
+// The host's waits, each followed by its Sync.
+void WaitForTickOrEvent();
+void WaitForEvent();
+
 // A real coordinate as a whole number: nearest, halves to even.
 int RoundCoordinate(float v);
 

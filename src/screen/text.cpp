@@ -134,13 +134,13 @@ namespace {
 // last row is not touched.
 void ScrollTextArea() {
   ScreenState& s = screenState;
-  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * s.width;
-  const int areaRows = s.rows - 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * static_cast<std::size_t>(s.width);
+  const std::size_t areaRows = static_cast<std::size_t>(s.rows - 1);
   std::uint8_t* page = s.Page(s.activePage);
   if (areaRows > 1) std::memmove(page, page + rowBytes, rowBytes * (areaRows - 1));
   std::memset(page + rowBytes * (areaRows - 1), 0, rowBytes);
   ++s.scrollCount;
-  Charge(static_cast<std::int64_t>(rowBytes) * areaRows * charge::kBlockPixel);
+  Charge(static_cast<std::int64_t>(rowBytes * areaRows) * charge::kBlockPixel);
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void SetTextGrid(int columns, int rows) {
   SelectGrid(columns, rows);
   ClearAllPages();
   const auto standard = DefaultPalette(s.mode);
-  for (int c = 0; c < 16; ++c) s.palette[c] = standard[c];
+  for (std::size_t c = 0; c < 16; ++c) s.palette[c] = standard[c];
   ++s.paletteVersion;
   s.activePage = 0;
   s.visiblePage = 0;
@@ -227,7 +227,7 @@ void ClearScreen() {
   detail::RequireGraphicsMode();
   std::uint8_t* page = s.Page(s.activePage);
   if (!s.viewportSet) {
-    std::memset(page, 0, static_cast<std::size_t>(s.width) * s.height);
+    std::memset(page, 0, static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
     Charge(charge::kCall + static_cast<std::int64_t>(s.width) * s.height * charge::kBlockPixel);
     HomeCursor();
     s.lastX = s.width / 2;
@@ -236,7 +236,7 @@ void ClearScreen() {
   }
   const int w = s.viewRight - s.viewLeft + 1;
   for (int y = s.viewTop; y <= s.viewBottom; ++y) {
-    std::memset(page + static_cast<std::size_t>(y) * s.width + s.viewLeft, 0, static_cast<std::size_t>(w));
+    std::memset(page + static_cast<std::size_t>(y * s.width + s.viewLeft), 0, static_cast<std::size_t>(w));
   }
   Charge(charge::kCall + static_cast<std::int64_t>(w) * (s.viewBottom - s.viewTop + 1) * charge::kBlockPixel);
 }

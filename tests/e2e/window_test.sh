@@ -179,9 +179,16 @@ for _ in $(seq 50); do [ -s "$WORK/tropfmeister-001.png" ] && break; sleep 0.1; 
 [ "$(identify -format '%wx%h' "$WORK/tropfmeister-001.png")" = 640x480 ] || fail "the screenshot is not 640x480"
 grep -q "tropfmeister-001.png" "$WORK/stderr" || fail "the screenshot's place was not told on stderr"
 
-step "F1: the help page in its yellow frame; a key leaves it"
+step "F1: the help page in its yellow frame; Alt+Enter twice leaves it there; a key leaves it"
 key F1
 wait_for 15 "the help page" help_shown
+key alt+Return
+sleep 1
+key alt+Return
+sleep 1
+wait_for 10 "the help page after Alt+Enter twice" help_shown
+sleep 1
+help_shown || fail "Alt+Enter reached the program: the help page closed"
 key q
 wait_for 20 "the board after the help page" board_shown
 

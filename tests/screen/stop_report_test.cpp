@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "screen/host.h"
+#include "screen/png/write_png.h"
 #include "support/screen_fixture.h"
 #include "support/text_reader.h"
 
@@ -120,6 +121,33 @@ TEST_F(HeadlessHostTest, ReplayEndsAtTheFirstSyncAfterTheLastEvent) {
   EXPECT_NEAR(host.ProgramSeconds(), 3.0, 0.001);
 }
 
+TEST_F(HeadlessHostTest, ShotsGoToTheShotWriterAtTheirTimeAndFailWithoutOne) {
+  std::vector<std::pair<std::string, int>> written;  // path, mode of the frame
+  host.Shot(1.0, "refused.png");
+  host.Shot(2.0, "a.png");
+  host.Quit(3.0);
+  SetScreenMode(13);
+  host.SetShotWriter([&](const std::string& path, const FrameView& frame) {
+    written.emplace_back(path, frame.mode);
+    return path != "refused.png";
+  });
+  EXPECT_EQ(RunScreenProgram(host,
+                             [&] {
+                               while (host.ProgramSeconds() < 1.5) PollKey();
+                               SetScreenMode(12);
+                               for (;;) PollKey();
+                             }),
+            0);
+  EXPECT_EQ(written, (std::vector<std::pair<std::string, int>>{{"refused.png", 13}, {"a.png", 12}}));
+  EXPECT_EQ(host.FailedShots(), 1);
+
+  host.SetShotWriter(nullptr);
+  host.Shot(4.0, "nowhere.png");
+  host.Quit(5.0);
+  EXPECT_EQ(RunScreenProgram(host, [] { SleepSeconds(10); }), 0);
+  EXPECT_EQ(host.FailedShots(), 2);
+}
+
 TEST_F(HeadlessHostTest, PngShowsThePaletteAtTheTimeOfTheShot) {
   const auto dir = std::filesystem::temp_directory_path() / "tropf-png-test";
   std::filesystem::create_directories(dir);
@@ -127,7 +155,7 @@ TEST_F(HeadlessHostTest, PngShowsThePaletteAtTheTimeOfTheShot) {
   SetScreenMode(13);
   SetPixel(3, 2, 40);
   SetDacColor(40, 63, 32, 1);  // after the pixel was drawn
-  ASSERT_TRUE(HeadlessHost::WritePng(path, VisibleFrame()));
+  ASSERT_TRUE(WritePng(path, VisibleFrame()));
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

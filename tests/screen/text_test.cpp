@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/internal.h"
+#include "support/case_name.h"
 #include "support/fixed6_oracle.h"
 #include "support/screen_fixture.h"
 #include "support/text_reader.h"
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintTextLayout,
                                            PrintCase{"oneTooLongMovesDown", 71, 11, 11, 1, 11, 12},
                                            PrintCase{"column1WrapsAtLastColumn", 1, 85, 10, 1, 11, 6},
                                            PrintCase{"shortFits", 5, 3, 10, 5, 10, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(Mode12Test, CharacterAfterFullRowGoesToNextRow) {
   Locate(3, 78);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/headless/headless_host.h"
+#include "support/case_name.h"
 
 namespace tropf::sdl {
 namespace {
@@ -92,9 +93,11 @@ const Case kCases[] = {
     {"InputMethodTextOfSeveralCharacters", {Text("äb")}, {"\x84", "b"}},
     {"ShiftAloneGivesNothing", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Up(SDL_SCANCODE_LSHIFT)}, {}, 1},
     {"HeldModifierCountsOnce",
-     {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Repeat(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL)},
+     {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Repeat(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL),
+      Up(SDL_SCANCODE_LCTRL), Down(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT),
+      Repeat(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT)},
      {},
-     1},
+     2},
     {"HeldLetterRepeats",
      {Down(SDL_SCANCODE_A, 'a'), Text("a"), Repeat(SDL_SCANCODE_A, 'a'), Text("a"), Repeat(SDL_SCANCODE_A, 'a'),
       Text("a")},
@@ -154,7 +157,74 @@ const Case kCases[] = {
      {Ext(120), Ext(129)}},
     {"AltWithASignGivesTheSign", {Down(SDL_SCANCODE_PERIOD, '.', KMOD_LALT), Text(".")}, {"."}},
 
-    // The host's own keys never reach the program.
+    // The host's own keys never reach the program, nor the Ctrl or Alt that
+    // begin them: those count only once they turn out to begin no chord.
+    {"ShiftCountsWhenItGoesDown", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)}, {}, 1},
+    {"HeldCtrlOrAltIsNotGivenYet",
+     {Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Repeat(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT),
+      Down(SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_LALT | KMOD_RCTRL)},
+     {},
+     0},
+    {"CtrlOrAltAloneCountAtTheirRelease",
+     {Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Up(SDL_SCANCODE_LALT),
+      Down(SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL), Up(SDL_SCANCODE_RCTRL),
+      Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Up(SDL_SCANCODE_RALT)},
+     {},
+     3},
+    {"AltThenAnOrdinaryKeyGivesBoth",
+     {Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Down(SDL_SCANCODE_X, 'x', KMOD_LALT), Text("x"),
+      Up(SDL_SCANCODE_X), Up(SDL_SCANCODE_LALT)},
+     {Ext(45)},
+     1},
+    {"CtrlThenALetterGivesBoth",
+     {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_C, 'c', KMOD_LCTRL), Up(SDL_SCANCODE_C),
+      Down(SDL_SCANCODE_V, 'v', KMOD_LCTRL), Up(SDL_SCANCODE_LCTRL)},
+     {Ch(3), Ch(22)},
+     1},
+    {"AltGrThenALetterGivesBoth",
+     {Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Text("@"),
+      Up(SDL_SCANCODE_RALT)},
+     {"@"},
+     1},
+    {"AltEnterTwiceGivesTheProgramNothing",
+     {Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+      Up(SDL_SCANCODE_RETURN), Down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT), Up(SDL_SCANCODE_KP_ENTER),
+      Up(SDL_SCANCODE_LALT)},
+     {},
+     0,
+     {HostAction::ToggleFullscreen, HostAction::ToggleFullscreen}},
+    {"ShiftAltEnterGivesOnlyShift",
+     {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LSHIFT | KMOD_LALT),
+      Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LSHIFT | KMOD_LALT), Up(SDL_SCANCODE_LALT)},
+     {},
+     1,
+     {HostAction::ToggleFullscreen}},
+    {"CtrlF11AndCtrlF12ChangeTheSpeed",
+     {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL),
+      Repeat(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL), Down(SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL),
+      Up(SDL_SCANCODE_LCTRL)},
+     {},
+     0,
+     {HostAction::Slower, HostAction::Faster}},
+    {"CtrlAltF11IsTheProgramsKey",
+     {Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL | KMOD_LALT),
+      Down(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL | KMOD_LALT)},
+     {Ext(139)},
+     2},
+    {"CtrlPrintScreenRecords",
+     {Down(SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL), Down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_RCTRL),
+      Up(SDL_SCANCODE_PRINTSCREEN), Down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_RCTRL),
+      Up(SDL_SCANCODE_RCTRL)},
+     {},
+     0,
+     {HostAction::Record, HostAction::Record}},
+    {"CtrlOrAltDuringAPauseGiveNothing",
+     {Down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), Up(SDL_SCANCODE_LALT),
+      Down(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), Down(SDL_SCANCODE_C, 'c', KMOD_LCTRL), Up(SDL_SCANCODE_LCTRL),
+      Down(SDL_SCANCODE_B, 'b'), Text("b")},
+     {"b"},
+     0,
+     {HostAction::Pause, HostAction::Resume}},
     {"AltEnterTogglesOncePerPress",
      {Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), Repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
       Repeat(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)},
@@ -192,8 +262,7 @@ TEST_P(KeyTranslation, GivesTheKeysOfAPcKeyboard) {
   EXPECT_EQ(sink.actions, c.actions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslation, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslation, ::testing::ValuesIn(kCases), test::CaseName());
 
 TEST(KeyTranslationEvents, OtherEventsAreNotKeys) {
   Recorder sink;
@@ -211,6 +280,15 @@ TEST(KeyTranslationEvents, LostFocusForgetsAKeyWaitingForItsText) {
   translator.Reset();
   translator.Handle(ToSdl(Text("x")));
   EXPECT_EQ(sink.keys, std::vector<std::string>{"x"});  // the text alone, not Alt+X
+}
+
+TEST(KeyTranslationEvents, LostFocusForgetsAHeldAlt) {
+  Recorder sink;
+  KeyTranslator translator(sink);
+  translator.Handle(ToSdl(Down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)));
+  translator.Reset();  // Alt+Tab to another window: its release never counts here
+  translator.Handle(ToSdl(Up(SDL_SCANCODE_LALT)));
+  EXPECT_EQ(sink.downs, 0);
 }
 
 // Into the screen services' own buffer: its size and its rule for a full buffer.

@@ -1,12 +1,9 @@
 // The headless host: the program clock is the emulated machine time.
 #include "screen/headless/headless_host.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 namespace tropf {
 
@@ -20,7 +17,7 @@ HeadlessHost::HeadlessHost(std::int64_t startCentis) : startMicros_(startCentis 
 
 void HeadlessHost::AddEvent(ScriptEvent e) {
   events_.push_back(std::move(e));
-  if (screenState.host == this) ScheduleNextSync();
+  if (bound()) ScheduleSync(NextSync());
 }
 
 ScriptEvent HeadlessHost::EventAt(double atSeconds, ScriptEvent::Kind kind) {
@@ -55,24 +52,22 @@ void HeadlessHost::Shot(double atSeconds, std::string path) {
 
 void HeadlessHost::Quit(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::Quit)); }
 
-std::int64_t HeadlessHost::ProgramNs() const { return screenState.machineNs; }
+std::int64_t HeadlessHost::ProgramNs() const { return MachineNs(); }
 
-std::int64_t HeadlessHost::TimeOfDayMicros() const {
-  return (startMicros_ + screenState.machineNs / 1000) % kDayMicros;
-}
+std::int64_t HeadlessHost::TimeOfDayMicros() const { return (startMicros_ + MachineNs() / 1000) % kDayMicros; }
 
 std::int64_t HeadlessHost::TimeOfDayCentis() { return TimeOfDayMicros() / 10000; }
 
 std::int64_t HeadlessHost::Ticks() { return TicksAtMicros(TimeOfDayMicros()); }
 
 void HeadlessHost::Deliver(bool force) {
-  while (!events_.empty() && events_.front().atNs <= screenState.machineNs) {
+  while (!events_.empty() && events_.front().atNs <= MachineNs()) {
     const ScriptEvent& next = events_.front();
     // Typed text waits for room; so does a key pressed at the same instant
     // after it (type 500, then key Enter).
     const bool waits = next.kind == ScriptEvent::Kind::Key && (next.waitsForRoom || next.atNs == typedAtNs_);
     if (next.waitsForRoom) typedAtNs_ = next.atNs;
-    if (waits && screenState.keyCount >= kKeyBufferSize && !force) break;
+    if (waits && !KeyBufferHasRoom() && !force) break;
     force = false;
     const ScriptEvent e = std::move(events_.front());
     events_.pop_front();
@@ -80,7 +75,7 @@ void HeadlessHost::Deliver(bool force) {
       case ScriptEvent::Kind::Key: PushKey(e.key); break;
       case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
-        if (!WritePng(e.path, VisibleFrame())) {
+        if (!shotWriter_ || !shotWriter_(e.path, VisibleFrame())) {
           ++failedShots_;
           std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
         }
@@ -90,86 +85,47 @@ void HeadlessHost::Deliver(bool force) {
   }
 }
 
-void HeadlessHost::ScheduleNextSync() {
+std::int64_t HeadlessHost::NextSync() const {
+  const std::int64_t now = MachineNs();
+  std::int64_t next = kNever;
   if (!events_.empty()) {
-    screenState.syncAtNs = events_.front().atNs;
+    next = events_.front().atNs;
   } else if (endWhenDone_) {
-    screenState.syncAtNs = screenState.machineNs;  // end at the next sync point
-  } else {
-    screenState.syncAtNs = kNever;
+    next = now;  // end at the next sync point
   }
+  if (syncEveryNs_ > 0 && next - now > syncEveryNs_) next = now + syncEveryNs_;
+  return next;
 }
 
-void HeadlessHost::Sync() {
+std::int64_t HeadlessHost::Sync() {
   if (endWhenDone_ && events_.empty() && finishing_) throw ProgramExit{0};
   Deliver();
   if (hook_) hook_();
   if (endWhenDone_ && events_.empty()) finishing_ = true;
-  ScheduleNextSync();
+  return NextSync();
 }
 
 void HeadlessHost::WaitForTickOrEvent() {
-  ScreenState& s = screenState;
+  const std::int64_t now = MachineNs();
   const std::int64_t tod = TimeOfDayMicros();
   const std::int64_t nextTick = MicrosOfTick(TicksAtMicros(tod) + 1);
   // Past the day's last tick the count restarts at midnight.
   const std::int64_t untilTick = (nextTick < kDayMicros ? nextTick : kDayMicros) - tod;
-  const std::int64_t tickAt = (s.machineNs / 1000 + untilTick) * 1000;
+  const std::int64_t tickAt = (now / 1000 + untilTick) * 1000;
   if (!events_.empty() && events_.front().atNs <= tickAt) {
-    if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+    AdvanceMachineClock(events_.front().atNs);
     Deliver(true);
   } else {
-    s.machineNs = tickAt;
+    AdvanceMachineClock(tickAt);
   }
-  Sync();
 }
 
 void HeadlessHost::WaitForEvent() {
-  ScreenState& s = screenState;
   if (events_.empty()) throw ProgramExit{0};  // nothing can ever come: the script has run out
-  if (events_.front().atNs > s.machineNs) s.machineNs = events_.front().atNs;
+  AdvanceMachineClock(events_.front().atNs);
   Deliver(true);
-  Sync();
 }
 
-void HeadlessHost::Beep() { beeps_.push_back(screenState.machineNs); }
-
-bool HeadlessHost::WritePng(const std::string& path, const FrameView& frame) {
-  if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
-  bool ok = true;
-  if (setjmp(png_jmpbuf(png))) {
-    ok = false;
-  } else {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-    for (int y = 0; y < frame.height; ++y) {
-      const std::uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width;
-      for (int x = 0; x < frame.width; ++x) {
-        const Rgb& c = frame.palette[src[x]];
-        row[static_cast<std::size_t>(x) * 3 + 0] = widen(c.r);
-        row[static_cast<std::size_t>(x) * 3 + 1] = widen(c.g);
-        row[static_cast<std::size_t>(x) * 3 + 2] = widen(c.b);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
-}
+void HeadlessHost::Beep() { beeps_.push_back(MachineNs()); }
 
 }  // namespace tropf

@@ -55,14 +55,22 @@ class HeadlessHost : public Host {
   // Shots that could not be written.
   int FailedShots() const { return failedShots_; }
 
-  // Writes the visible page through the palette as an RGB PNG, one pixel per
-  // pixel, each 6-bit component v as (v << 2) | (v >> 4). False on failure.
-  static bool WritePng(const std::string& path, const FrameView& frame);
+  // What writes a shot event's file: the replay tool gives WritePng
+  // (screen/png). Without one, every shot fails.
+  using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
+  void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
   // Optional hook run at every sync (tests use it to observe the program).
   void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
-  void Sync() override;
+  // A sync at least every ns of machine time (0: only when an event is due),
+  // so that a sync hook sees the program that often; 1 is at every charge.
+  void SyncAtLeastEvery(std::int64_t ns) {
+    syncEveryNs_ = ns;
+    if (bound()) ScheduleSync(NextSync());
+  }
+
+  std::int64_t Sync() override;
   std::int64_t TimeOfDayCentis() override;
   std::int64_t Ticks() override;
   void WaitForTickOrEvent() override;
@@ -75,16 +83,21 @@ class HeadlessHost : public Host {
   // force: a typed character that waits for room is pressed even into a full
   // buffer (where it is lost), as when the program waits with a full buffer.
   void Deliver(bool force = false);
-  void ScheduleNextSync();
+  // Where the next sync falls: the next event, or the end, or the option's step.
+  std::int64_t NextSync() const;
+  // Whether the screen services are bound to this host now.
+  bool bound() const { return IsCurrentHost(*this); }
 
   std::int64_t startMicros_;
   std::deque<ScriptEvent> events_;
   std::vector<std::int64_t> beeps_;
   std::function<void()> hook_;
+  ShotWriter shotWriter_;
   bool endWhenDone_ = false;
   bool finishing_ = false;
   int failedShots_ = 0;
   std::int64_t typedAtNs_ = -1;  // the instant of the latest typed text
+  std::int64_t syncEveryNs_ = 0;
 };
 
 }  // namespace tropf

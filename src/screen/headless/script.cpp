@@ -1,10 +1,10 @@
 // The replay script reader.
 #include "screen/headless/script.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "screen/cp437.h"
+#include "screen/decimal.h"
 #include "screen/keys.h"
 
 namespace tropf {
@@ -44,7 +44,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Quotes are chars, not one-character strings: GCC 12 at -O3 takes `"\"" + string`
+// for an overlapping copy that cannot happen (a false -Wrestrict).
+std::string Quoted(std::string_view s) { return '"' + std::string(s) + '"'; }
 
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
@@ -60,10 +62,7 @@ std::optional<double> ParseSeconds(std::string_view word) {
     }
   }
   if (digits == 0 || points > 1) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadDecimal(word);
 }
 
 }  // namespace

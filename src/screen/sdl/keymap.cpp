@@ -27,6 +27,44 @@ bool IsModifier(SDL_Scancode sc) {
   }
 }
 
+ModifierKey ModifierOf(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return ModifierKey::Ctrl;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return ModifierKey::Alt;
+    default: return ModifierKey::Plain;
+  }
+}
+
+ChordKey ChordKeyOf(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return ChordKey::Enter;
+    case SDL_SCANCODE_F4: return ChordKey::F4;
+    case SDL_SCANCODE_F11: return ChordKey::F11;
+    case SDL_SCANCODE_F12: return ChordKey::F12;
+    case SDL_SCANCODE_PRINTSCREEN:
+    case SDL_SCANCODE_SYSREQ: return ChordKey::PrintScreen;
+    case SDL_SCANCODE_PAUSE: return ChordKey::Pause;
+    default: return ChordKey::Other;
+  }
+}
+
+HostAction ActionOf(HostChord chord) {
+  switch (chord) {
+    case HostChord::ToggleFullscreen: return HostAction::ToggleFullscreen;
+    case HostChord::Quit: return HostAction::Quit;
+    case HostChord::Screenshot: return HostAction::Screenshot;
+    case HostChord::Record: return HostAction::Record;
+    case HostChord::Pause: return HostAction::Pause;
+    case HostChord::Slower: return HostAction::Slower;
+    case HostChord::Faster: return HostAction::Faster;
+    case HostChord::None: break;
+  }
+  return HostAction::Resume;
+}
+
 // Keys without a character: their scan code, or 0 for none of these keys.
 std::uint8_t CursorScan(SDL_Scancode sc) {
   switch (sc) {
@@ -135,15 +173,24 @@ bool KeyTranslator::Handle(const SDL_Event& event) {
   }
 }
 
-void KeyTranslator::Reset() { pending_ = Pending::None; }
+void KeyTranslator::Reset() {
+  pending_ = Pending::None;
+  ChordReset(chords_);
+}
+
+void KeyTranslator::GiveDowns(int count) {
+  for (; count > 0 && !paused_; --count) sink_.KeyDown();
+}
+
+bool KeyTranslator::EndPause() {
+  if (!paused_) return false;
+  paused_ = false;
+  sink_.Action(HostAction::Resume);
+  return true;
+}
 
 void KeyTranslator::Give(KeyCode key) {
-  if (paused_) {
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
-    return;
-  }
-  sink_.Key(key);
+  if (!EndPause()) sink_.Key(key);
 }
 
 void KeyTranslator::Resolve() {
@@ -168,35 +215,25 @@ void KeyTranslator::KeyDownEvent(const SDL_KeyboardEvent& key) {
   const bool alt = (mod & KMOD_ALT) != 0;
 
   if (IsModifier(sc)) {
-    if (!repeat && !paused_) sink_.KeyDown();
+    if (!repeat) GiveDowns(ChordModifierDown(chords_, ModifierOf(sc)));
     return;
   }
 
   // The host's own keys.
-  if (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
-    if (!repeat) sink_.Action(HostAction::ToggleFullscreen);
-    return;
-  }
-  if (alt && sc == SDL_SCANCODE_F4) {
-    sink_.Action(HostAction::Quit);
-    return;
-  }
-  if (sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_SYSREQ) {
-    if (!repeat) sink_.Action(HostAction::Screenshot);
-    return;
-  }
-  if (sc == SDL_SCANCODE_PAUSE && !paused_) {
-    if (!repeat) {
-      paused_ = true;
-      sink_.Action(HostAction::Pause);
-    }
+  const HostChord chord = ChordOf(ChordKeyOf(sc), ctrl, alt);
+  GiveDowns(ChordKeyDown(chords_, chord));
+  if (chord == HostChord::Pause && paused_) {
+    // Pause again while paused: a key like any other, which ends the pause.
+  } else if (chord != HostChord::None) {
+    // Alt+F4 acts on every press; the other chords once per press.
+    if (repeat && chord != HostChord::Quit) return;
+    if (chord == HostChord::Pause) paused_ = true;
+    sink_.Action(ActionOf(chord));
     return;
   }
 
-  if (paused_) {
+  if (EndPause()) {
     // The key that ends a pause is swallowed, its text too.
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
     pending_ = Pending::Swallow;
     pendingScancode_ = sc;
     return;
@@ -256,18 +293,15 @@ void KeyTranslator::KeyDownEvent(const SDL_KeyboardEvent& key) {
 }
 
 void KeyTranslator::KeyUpEvent(const SDL_KeyboardEvent& key) {
-  if (pending_ != Pending::None && key.keysym.scancode == pendingScancode_) Resolve();
+  const SDL_Scancode sc = key.keysym.scancode;
+  if (IsModifier(sc)) GiveDowns(ChordModifierUp(chords_, ModifierOf(sc)));
+  if (pending_ != Pending::None && sc == pendingScancode_) Resolve();
 }
 
 void KeyTranslator::TextEvent(std::string_view utf8) {
   const Pending p = pending_;
   pending_ = Pending::None;
-  if (p == Pending::Swallow) return;
-  if (paused_) {
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
-    return;
-  }
+  if (p == Pending::Swallow || EndPause()) return;
   if (p == Pending::AltText && IsAsciiAlnum(utf8)) {
     // Alt with a letter or digit: the key's position, not its character.
     sink_.Key({0, pendingAltScan_});

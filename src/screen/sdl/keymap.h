@@ -11,8 +11,8 @@
 // Ctrl with a letter gives 1..26; Alt with a letter or digit gives the PC scan
 // code of the key's position (its text, if any, is dropped).
 //
-// A few keys belong to the host, as they belonged to a PC's BIOS, and never
-// reach the program: Alt+Enter, PrintScreen, Pause, Alt+F4.
+// The host's own chords (screen/chords.h) never reach the program, nor do the
+// Ctrl or Alt that begin them.
 #pragma once
 
 #include <SDL.h>
@@ -20,11 +20,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/screen.h"
+#include "screen/chords.h"
+#include "screen/host.h"
 
 namespace tropf::sdl {
 
-enum class HostAction { ToggleFullscreen, Screenshot, Pause, Resume, Quit };
+enum class HostAction { ToggleFullscreen, Screenshot, Record, Pause, Resume, Slower, Faster, Quit };
 
 // Where translated keys go. The default sends them to the screen services'
 // key buffer.
@@ -61,14 +62,17 @@ class KeyTranslator {
     Swallow,  // the key's code is given; its text, if any, is dropped
   };
 
-  void Resolve();  // a pending key whose text did not come
+  void Resolve();   // a pending key whose text did not come
+  bool EndPause();  // true when a pause was on: it is over now (Resume), and the key is swallowed
   void Give(KeyCode key);
+  void GiveDowns(int count);  // modifiers going down, not during a pause
 
   KeySink& sink_;
   Pending pending_ = Pending::None;
   SDL_Scancode pendingScancode_ = SDL_SCANCODE_UNKNOWN;
   std::uint8_t pendingAltScan_ = 0;
   bool paused_ = false;
+  ChordGate chords_;
 };
 
 // Code page 437 bytes of a UTF-8 text; characters without a form are left out.

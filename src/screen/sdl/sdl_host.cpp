@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "screen/headless/headless_host.h"
+#include "screen/png/write_png.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
@@ -96,7 +96,10 @@ void SdlHost::Action(HostAction action) {
     case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
     case HostAction::Screenshot: Screenshot(); break;
     case HostAction::Pause: pauseRequested_ = true; break;
-    case HostAction::Resume: break;
+    case HostAction::Resume:
+    case HostAction::Record:
+    case HostAction::Slower:
+    case HostAction::Faster: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
@@ -159,12 +162,12 @@ void SdlHost::HoldPaused() {
 
 void SdlHost::Rebase() {
   realBaseNs_ = NowNs();
-  machineBaseNs_ = screenState.machineNs;
+  machineBaseNs_ = MachineNs();
 }
 
 void SdlHost::Pace() {
   std::int64_t now = NowNs();
-  const std::int64_t ahead = (screenState.machineNs - machineBaseNs_) - (now - realBaseNs_);
+  const std::int64_t ahead = (MachineNs() - machineBaseNs_) - (now - realBaseNs_);
   if (ahead < -kSkipBehindNs) {
     Rebase();
     return;
@@ -187,7 +190,7 @@ void SdlHost::Pace() {
   }
 }
 
-void SdlHost::Sync() {
+std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
   if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
@@ -197,7 +200,7 @@ void SdlHost::Sync() {
   if (hook_) hook_();
   if (!options_.turbo) Pace();
   if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
-  screenState.syncAtNs = screenState.machineNs + kSyncStepNs;
+  return MachineNs() + kSyncStepNs;
 }
 
 void SdlHost::WaitUntil(std::int64_t deadlineNs) {
@@ -315,7 +318,7 @@ void SdlHost::Screenshot() {
     name = buf;
   } while (fs::exists(name, ec));
   const fs::path where = fs::absolute(name, ec);
-  if (HeadlessHost::WritePng(name, f)) {
+  if (WritePng(name, f)) {
     std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
   } else {
     std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());
