@@ -66,7 +66,9 @@ Result Measure(bool turbo, double seconds, int scale) {
     r.cpuShare = (CpuSeconds() - cpu0) / real;
     r.dropsPerSecond = static_cast<double>(e.dropNumber - drops0) / real;
     r.presentsPerSecond = static_cast<double>(presents) / real;
-    r.msPerPresent = presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / presents : 0;
+    r.msPerPresent =
+        presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / static_cast<double>(presents)
+                     : 0;
     throw ProgramExit{0};
   });
   RunProgram(host);

@@ -38,7 +38,7 @@ TEST_F(SaverModelTest, GroupsFollowTheIndex) {
   struct Case {
     int index;
     int color;
-    int setField;  // 0 dx, 1 dy, 2 dz
+    std::size_t setField;  // 0 dx, 1 dy, 2 dz
   };
   constexpr Case kCases[] = {{0, 1, 0}, {1, 5, 1}, {2, 4, 2}, {99, 1, 0}, {100, 5, 1}};
   // Two entries: the second must not leave the first one's velocities behind.
@@ -49,7 +49,7 @@ TEST_F(SaverModelTest, GroupsFollowTheIndex) {
       const Particle& p = ps[static_cast<std::size_t>(c.index)];
       EXPECT_EQ(p.color, c.color);
       const std::array<int, 3> v = {p.dx, p.dy, p.dz};
-      for (int f = 0; f < 3; ++f) {
+      for (std::size_t f = 0; f < 3; ++f) {
         if (f == c.setField) {
           EXPECT_NE(v[f], 0);
         } else {

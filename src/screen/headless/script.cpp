@@ -44,7 +44,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Quotes are chars, not one-character strings: GCC 12 at -O3 takes `"\"" + string`
+// for an overlapping copy that cannot happen (a false -Wrestrict).
+std::string Quoted(std::string_view s) { return '"' + std::string(s) + '"'; }
 
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
