@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang clang-format
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
@@ -31,12 +31,18 @@ install_missing() {
   fi
 }
 
+# Every tracked C++ file as .clang-format has it.
+check_format() {
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+  echo "Format: clean"
+}
+
 jobs() { nproc 2>/dev/null || echo 2; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -54,6 +60,7 @@ case "$cmd" in
     ;;
   test)
     install_missing
+    check_format
     build build
     (cd build && ctest --output-on-failure -j "$(jobs)")
     echo "Benchmarks, one brief run each:"

@@ -42,8 +42,7 @@ Result Measure(double speed, double seconds, int scale) {
   o.speed = speed;
   o.scale = scale;
   sdl::SdlHost host(o);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
+  ResetProgramState(host);
   bool measuring = false;
   double cpu0 = 0, real0 = 0;
   std::int64_t drops0 = 0, presents0 = 0, presentNs0 = 0, machine0 = 0;
@@ -70,7 +69,9 @@ Result Measure(double speed, double seconds, int scale) {
     r.dropsPerSecond = static_cast<double>(e.dropNumber - drops0) / real;
     r.presentsPerSecond = static_cast<double>(presents) / real;
     r.pace = static_cast<double>(screenState.machineNs - machine0) * 1e-9 / real;
-    r.msPerPresent = presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / presents : 0;
+    r.msPerPresent =
+        presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / static_cast<double>(presents)
+                     : 0;
     throw ProgramExit{0};
   });
   RunProgram(host);

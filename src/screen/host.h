@@ -1,8 +1,16 @@
-// The seam between the screen services and the outside world. Only the screen
-// services call a host; a host feeds keys back through PushKey/NoteKeyDown.
+// The host contract: everything a host of the screen services needs, and
+// nothing else. A host is the outside world of the emulated PC: it shows the
+// visible page, takes in keys, keeps the pace and tells the time of day. Only
+// the screen services call a host.
 //
 // Two hosts exist: the SDL2 window (screen/sdl) and the headless host
 // (screen/headless) that tests and the replay tool use.
+//
+// The program clock is the emulated machine time: every service charges the
+// nanoseconds its work took on the emulated PC (MachineNs() reads the sum). A
+// host keeps real time from running behind it (the window) or takes it as its
+// clock (headless). A host ends the program by throwing ProgramExit (screen.h)
+// from any of its functions that the services call.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +18,8 @@
 #include "screen/screen.h"
 
 namespace tropf {
+
+// ---- What the host shows ----------------------------------------------------
 
 // What the visible page looks like right now: colour numbers through the palette.
 struct FrameView {
@@ -22,17 +32,44 @@ struct FrameView {
 // The visible page of the current screen state.
 FrameView VisibleFrame();
 
+// ---- What the host calls: the screen services' side ------------------------
+
+// A key pressed: counts as a key going down; dropped when the buffer is full,
+// as a PC's was.
+void PushKey(KeyCode key);
+// A key went down that leaves nothing in the buffer (a modifier alone).
+void NoteKeyDown();
+// Whether PushKey would keep a key now (the buffer holds kKeyBufferSize).
+bool KeyBufferHasRoom();
+
+// The emulated machine time so far, in nanoseconds.
+std::int64_t MachineNs();
+// Moves the machine clock forward to ns (never back): the time a wait spent
+// on the emulated PC. Only from within the host's waits.
+void AdvanceMachineClock(std::int64_t ns);
+// Sets the machine time at which the host's Sync() runs next, for a host that
+// learns between syncs of something due (a key scripted while the program
+// runs). Sync()'s own return value does this at every sync.
+void ScheduleSync(std::int64_t ns);
+
+// Whether the screen services are bound to this host now (StartScreenServices
+// and RunScreenProgram bind one).
+bool IsCurrentHost(const Host& host);
+
+// ---- What a host provides ---------------------------------------------------
+
 class Host {
  public:
   virtual ~Host() = default;
 
-  // Runs when screenState.machineNs reaches screenState.syncAtNs; every
-  // service charges machine time, so that is a key poll, a clock read or any
-  // other call once the host's chosen point has passed. Also runs at the start
-  // of every pause and from the waits. Takes in events (PushKey / NoteKeyDown),
-  // keeps the pace, presents the visible page when due, and sets
-  // screenState.syncAtNs for the next call. May throw ProgramExit.
-  virtual void Sync() = 0;
+  // Runs when the machine time reaches the point the last Sync() returned
+  // (every service charges machine time, so that is a key poll, a clock read
+  // or any other call once that point has passed), after every wait, and at
+  // the start of every pause. Takes in events (PushKey / NoteKeyDown), keeps
+  // the pace and presents the visible page when due. Returns the machine time
+  // (ns) at which it wants to run next; one already passed means at the next
+  // charge.
+  virtual std::int64_t Sync() = 0;
 
   // Local time of day in hundredths of a second, 0 .. 8639999.
   virtual std::int64_t TimeOfDayCentis() = 0;
@@ -41,14 +78,22 @@ class Host {
   virtual std::int64_t Ticks() = 0;
 
   // Blocks until the tick count may have changed or an event was taken in.
-  // Presents the current page first.
+  // Presents the current page first. Sync() follows.
   virtual void WaitForTickOrEvent() = 0;
 
   // Blocks until an event was taken in (no time limit). Presents first.
+  // Sync() follows.
   virtual void WaitForEvent() = 0;
 
   // One short beep; must not stall the program.
   virtual void Beep() = 0;
+
+  // Line entry (InputNumber) starts, and ends: in between the program reads
+  // typed lines until one holds a number (a refused line does not end it); it
+  // also ends when the program ends meanwhile. A host with an on-screen
+  // keyboard opens and closes its number keys here. Neither may throw.
+  virtual void LineEntryStarts() {}
+  virtual void LineEntryEnds() {}
 };
 
 // PC tick count for a time of day in microseconds since midnight.

@@ -24,6 +24,8 @@ void PushKey(KeyCode key) {
 
 void NoteKeyDown() { ++screenState.keyDowns; }
 
+bool KeyBufferHasRoom() { return screenState.keyCount < kKeyBufferSize; }
+
 void ClearKeyBuffer() {
   screenState.keyHead = 0;
   screenState.keyCount = 0;
@@ -46,7 +48,7 @@ KeyCode WaitKey() {
     Charge(charge::kPoll);
     KeyCode key;
     if (TakeKey(key)) return key;
-    screenState.host->WaitForEvent();
+    detail::WaitForEvent();
   }
 }
 
@@ -183,8 +185,29 @@ std::string ReadLine() {
 
 }  // namespace
 
+namespace {
+
+// Tells the host when line entry starts and ends, however it ends.
+class LineEntry {
+ public:
+  LineEntry() : host_(screenState.host) {
+    if (host_ != nullptr) host_->LineEntryStarts();
+  }
+  ~LineEntry() {
+    if (host_ != nullptr) host_->LineEntryEnds();
+  }
+  LineEntry(const LineEntry&) = delete;
+  LineEntry& operator=(const LineEntry&) = delete;
+
+ private:
+  Host* host_;
+};
+
+}  // namespace
+
 std::int32_t InputNumber(std::string_view prompt) {
   detail::RequireGraphicsMode();
+  const LineEntry entry;
   for (;;) {
     detail::PutChars(prompt);
     detail::PutChars("? ");
@@ -219,11 +242,11 @@ void SleepSeconds(std::int32_t seconds) {
   std::int64_t passed = 0;
   while (s.keyDowns == downs) {
     if (limit == 0) {
-      host.WaitForEvent();
+      detail::WaitForEvent();
       continue;
     }
     if (passed >= limit) break;
-    host.WaitForTickOrEvent();
+    detail::WaitForTickOrEvent();
     const std::int64_t now = host.Ticks();
     if (now != last) {
       passed += now > last ? now - last : 1;  // the count restarts at midnight

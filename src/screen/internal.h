@@ -47,6 +47,10 @@ void NewLine();
 void PutChar(std::uint8_t ch);
 void PutChars(std::string_view text);
 
+// The host's waits, each followed by its Sync.
+void WaitForTickOrEvent();
+void WaitForEvent();
+
 // A real coordinate as a whole number: nearest, halves to even.
 int RoundCoordinate(float v);
 

@@ -77,7 +77,7 @@ struct ScreenState {
 
   // Emulated machine time: nanoseconds of work charged so far (see charges.h).
   std::int64_t machineNs = 0;
-  std::int64_t syncAtNs = 0;  // the host's Sync() runs when machineNs reaches this
+  std::int64_t syncAtNs = 0;  // the host's Sync() runs when machineNs reaches this (Sync sets it)
   Host* host = nullptr;
 
   std::uint8_t* Page(int n) const { return pageMemory.get() + static_cast<std::size_t>(n) * kPageStride; }
@@ -162,10 +162,7 @@ float RandomUnit();
 // Ticks that SleepSeconds(n) waits for (0 when only a key ends the wait).
 std::int64_t SleepTicks(std::int32_t seconds);
 
-// Used by hosts: a key pressed (counts as a key going down; dropped when the
-// buffer is full) and a modifier going down (nothing enters the buffer).
-void PushKey(KeyCode key);
-void NoteKeyDown();
+// Empties the key buffer. (Hosts feed it through host.h.)
 void ClearKeyBuffer();
 
 // ---- Numeric and string rules --------------------------------------------

@@ -25,12 +25,19 @@ void StartScreenServices(Host& host) {
 }
 
 void SyncHost() {
-  if (screenState.host != nullptr) {
-    screenState.host->Sync();
-  } else {
-    screenState.syncAtNs = std::numeric_limits<std::int64_t>::max();
-  }
+  screenState.syncAtNs =
+      screenState.host != nullptr ? screenState.host->Sync() : std::numeric_limits<std::int64_t>::max();
 }
+
+std::int64_t MachineNs() { return screenState.machineNs; }
+
+void AdvanceMachineClock(std::int64_t ns) {
+  if (ns > screenState.machineNs) screenState.machineNs = ns;
+}
+
+void ScheduleSync(std::int64_t ns) { screenState.syncAtNs = ns; }
+
+bool IsCurrentHost(const Host& host) { return screenState.host == &host; }
 
 FrameView VisibleFrame() {
   const ScreenState& s = screenState;
@@ -71,6 +78,16 @@ void RequireGraphicsMode(const char* file, int line) {
   if (screenState.mode == 0) StopIllegalCall(file, line);
 }
 
+void WaitForTickOrEvent() {
+  screenState.host->WaitForTickOrEvent();
+  SyncHost();
+}
+
+void WaitForEvent() {
+  screenState.host->WaitForEvent();
+  SyncHost();
+}
+
 }  // namespace detail
 
 namespace {
@@ -83,7 +100,7 @@ void WaitForStopKey() {
   std::int64_t passed = 0;
   std::int64_t last = start;
   while (passed < 9) {
-    host.WaitForTickOrEvent();
+    detail::WaitForTickOrEvent();
     const std::int64_t now = host.Ticks();
     if (now != last) {
       passed += now > last ? now - last : 1;
@@ -92,7 +109,7 @@ void WaitForStopKey() {
   }
   ClearKeyBuffer();
   const std::uint64_t downs = screenState.keyDowns;
-  while (screenState.keyDowns == downs) host.WaitForEvent();
+  while (screenState.keyDowns == downs) detail::WaitForEvent();
 }
 
 void ShowStopReport(const ServiceStop& stop) {

@@ -67,7 +67,8 @@ void DrawCell(std::uint8_t ch) {
   const int h = s.cellHeight;
   const std::uint8_t* glyph = s.font + static_cast<std::size_t>(ch) * static_cast<std::size_t>(h);
   const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
-  std::uint8_t* p = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * s.width +
+  std::uint8_t* p = s.Page(s.activePage) +
+                    static_cast<std::size_t>((s.cursorRow - 1) * h) * static_cast<std::size_t>(s.width) +
                     static_cast<std::size_t>(8 * (s.cursorColumn - 1));
   for (int r = 0; r < h; ++r, p += s.width) {
     const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;
@@ -79,13 +80,13 @@ void DrawCell(std::uint8_t ch) {
 // last row is not touched.
 void ScrollTextArea() {
   ScreenState& s = screenState;
-  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * s.width;
-  const int areaRows = s.rows - 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * static_cast<std::size_t>(s.width);
+  const std::size_t areaRows = static_cast<std::size_t>(s.rows - 1);
   std::uint8_t* page = s.Page(s.activePage);
   if (areaRows > 1) std::memmove(page, page + rowBytes, rowBytes * (areaRows - 1));
   std::memset(page + rowBytes * (areaRows - 1), 0, rowBytes);
   ++s.scrollCount;
-  Charge(static_cast<std::int64_t>(rowBytes) * areaRows * charge::kBlockPixel);
+  Charge(static_cast<std::int64_t>(rowBytes * areaRows) * charge::kBlockPixel);
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ void SetTextGrid(int columns, int rows) {
   SelectGrid(columns, rows);
   ClearAllPages();
   const auto standard = DefaultPalette(s.mode);
-  for (int c = 0; c < 16; ++c) s.palette[c] = standard[c];
+  for (std::size_t c = 0; c < 16; ++c) s.palette[c] = standard[c];
   ++s.paletteVersion;
   s.activePage = 0;
   s.visiblePage = 0;
@@ -162,7 +163,7 @@ void ClearScreen() {
   detail::RequireGraphicsMode();
   std::uint8_t* page = s.Page(s.activePage);
   if (!s.viewportSet) {
-    std::memset(page, 0, static_cast<std::size_t>(s.width) * s.height);
+    std::memset(page, 0, static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
     Charge(charge::kCall + static_cast<std::int64_t>(s.width) * s.height * charge::kBlockPixel);
     HomeCursor();
     s.lastX = s.width / 2;
@@ -171,7 +172,7 @@ void ClearScreen() {
   }
   const int w = s.viewRight - s.viewLeft + 1;
   for (int y = s.viewTop; y <= s.viewBottom; ++y) {
-    std::memset(page + static_cast<std::size_t>(y) * s.width + s.viewLeft, 0, static_cast<std::size_t>(w));
+    std::memset(page + static_cast<std::size_t>(y * s.width + s.viewLeft), 0, static_cast<std::size_t>(w));
   }
   Charge(charge::kCall + static_cast<std::int64_t>(w) * (s.viewBottom - s.viewTop + 1) * charge::kBlockPixel);
 }

@@ -127,7 +127,9 @@ void ExpectCells(int row, int column, const std::string& text, int color) {
   const test::ReadBack r = ReadText(row, column, static_cast<int>(text.size()));
   EXPECT_EQ(r.text, text);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ') EXPECT_EQ(r.colors[i], color) << "cell " << column + static_cast<int>(i);
+    if (text[i] != ' ') {
+      EXPECT_EQ(r.colors[i], color) << "cell " << column + static_cast<int>(i);
+    }
   }
 }
 
@@ -143,8 +145,8 @@ TEST(DropStep, PanelAfterADrop) {
     if (h.step != Step::KeyDispatch || experimentState.runsStarted != 1) return;
     const ExperimentState& e = experimentState;
     if (e.dropNumber != 1 && e.dropNumber != 17 && e.dropNumber != 9999) return;
-    const std::string drop = " " + std::to_string(e.dropNumber) + " ";
-    const std::string hits = " " + std::to_string(e.hitCount) + " ";
+    const std::string drop = ' ' + std::to_string(e.dropNumber) + ' ';
+    const std::string hits = ' ' + std::to_string(e.hitCount) + ' ';
     ExpectCells(16, 55, drop, 10);
     ExpectCells(16, 55 + static_cast<int>(drop.size()), "von 10000 Tropfen", 11);
     ExpectCells(18, 55, hits, 10);

@@ -17,6 +17,7 @@
 #include "screen/headless/headless_host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "support/case_name.h"
 #include "support/text_reader.h"
 
 namespace tropf {
@@ -29,7 +30,9 @@ constexpr auto kTitle = " Pi-Berechnung nach Monte Carlo "_cp437;
 
 // The random generator's step, and floor(r * k) of its result.
 std::uint32_t NextState(std::uint32_t x) { return (x * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
-int Whole(std::uint32_t x, int k) { return static_cast<int>((static_cast<std::uint64_t>(x) * k) >> 24); }
+int Whole(std::uint32_t x, int k) {
+  return static_cast<int>((static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(k)) >> 24);
+}
 
 // The cells of the two texts: rows 72-79 x 24-279 and rows 88-95 x 88-223.
 bool InTextBar(int x, int y) {
@@ -48,23 +51,10 @@ struct SeenWrite {
   friend bool operator==(const SeenWrite&, const SeenWrite&) = default;
 };
 
-// The headless host with a sync point at least every `kStepNs` of program
-// time, so a watcher sees every pass of the colour loop (a pass writes one
-// register and takes about 4 ms).
+// A sync point at least every `kStepNs` of program time, so a watcher sees
+// every pass of the colour loop (a pass writes one register and takes about
+// 4 ms).
 constexpr std::int64_t kStepNs = 1'000'000;
-
-class WatchingHost : public HeadlessHost {
- public:
-  explicit WatchingHost(std::int64_t startCentis) : HeadlessHost(startCentis) {}
-  std::function<void()> watch;
-
-  void Sync() override {
-    HeadlessHost::Sync();
-    if (watch) watch();
-    const std::int64_t next = screenState.machineNs + kStepNs;
-    if (screenState.syncAtNs > next) screenState.syncAtNs = next;
-  }
-};
 
 // What a title screen run showed.
 struct TitleRun {
@@ -81,8 +71,8 @@ struct ScriptedKey {
 };
 
 // Runs the title screen on a fresh program and watches the palette.
-TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
-  StartScreenServices(host);
+TitleRun RunTitle(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
+  host.SyncAtLeastEvery(kStepNs);
   for (const ScriptedKey& k : keys) {
     if (k.key) {
       host.Key(k.at, *k.key);
@@ -90,13 +80,13 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
       host.KeyDown(k.at);
     }
   }
-  screenState.syncAtNs = 0;  // watch from the first service on
+  StartScreenServices(host);  // the first service syncs: watched from there on
   TitleRun run;
   const auto standard = DefaultPalette(13);
   std::optional<std::uint64_t> loopVersion;  // the palette's version when the loop starts
   std::uint64_t lastVersion = 0;
   std::array<Rgb, 256> last{};
-  host.watch = [&] {
+  host.SetSyncHook([&] {
     const ScreenState& s = screenState;
     if (s.mode != 13) return;
     if (!loopVersion) {
@@ -123,9 +113,9 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
     }
     lastVersion = s.paletteVersion;
     last = s.palette;
-  };
+  });
   TitleScreen();
-  host.watch = nullptr;
+  host.SetSyncHook(nullptr);
   run.passes = loopVersion ? static_cast<std::int64_t>(screenState.paletteVersion - *loopVersion) : 0;
   run.endedAt = host.ProgramSeconds();
   return run;
@@ -134,7 +124,7 @@ TitleRun RunTitle(WatchingHost& host, const std::vector<ScriptedKey>& keys) {
 const KeyCode kLetter{'x', 0};
 
 TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePass) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, {{0.05, kLetter}});
   ASSERT_TRUE(run.keyBeforeFirstPass) << "the key came after the field";
   EXPECT_EQ(run.passes, 1);
@@ -184,7 +174,7 @@ TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePas
   EXPECT_EQ(screenState.palette[static_cast<std::size_t>(index)], written) << "register " << index;
   int changed = 0;
   const auto standard = DefaultPalette(13);
-  for (int i = 0; i < 256; ++i) changed += !(screenState.palette[i] == standard[i]);
+  for (std::size_t i = 0; i < 256; ++i) changed += !(screenState.palette[i] == standard[i]);
   EXPECT_LE(changed, 1);
 }
 
@@ -199,7 +189,7 @@ class TitleScreenEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TitleScreenEndTest, EndsAtTheFirstPollAfterAKeyAndTakesIt) {
   const EndCase& c = GetParam();
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, c.keys);
   EXPECT_GE(run.endedAt, c.endsAt);
   EXPECT_LT(run.endedAt, c.endsAt + 0.01) << "more than a pass after the key";
@@ -214,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleScreenEndTest,
                                            EndCase{"Escape", {{1.5, KeyCode{27, 0}}}, 1.5},
                                            EndCase{"ArrowKey", {{1.5, KeyCode{0, scan::kUp}}}, 1.5},
                                            EndCase{"ShiftAloneIsNoKey", {{1.0, std::nullopt}, {2.5, kLetter}}, 2.5}),
-                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
   struct Outcome {
@@ -224,7 +214,7 @@ TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
     std::array<Rgb, 256> palette;
   };
   const auto outcome = [](std::int64_t start) {
-    WatchingHost host(start);
+    HeadlessHost host(start);
     TitleRun run = RunTitle(host, {{5.0, kLetter}});
     const std::uint8_t* page = screenState.Page(0);
     return Outcome{std::move(run.writes), run.passes, std::vector<std::uint8_t>(page, page + kWidth * kHeight),
@@ -244,7 +234,7 @@ TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
 }
 
 TEST(TitleScreenTest, DriftingColourRisesFirstThenKeepsBetweenTwoAndSixtyOne) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   const TitleRun run = RunTitle(host, {{60.0, kLetter}});
   ASSERT_GT(run.passes, 10000);
   // Most writes change their register visibly; a walk of a few thousand seen
@@ -296,7 +286,7 @@ TEST(TitleScreenTest, DriftingColourRisesFirstThenKeepsBetweenTwoAndSixtyOne) {
 }
 
 TEST(TitleScreenTest, TextsStandOnBarsOfColourZeroOverTheField) {
-  WatchingHost host(kStart);
+  HeadlessHost host(kStart);
   RunTitle(host, {{3.0, kLetter}});
 
   struct Text {

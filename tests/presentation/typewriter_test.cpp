@@ -37,7 +37,7 @@ struct StepWatch {
   std::vector<std::uint8_t> pixels;  // of the row, to read it only when it changed
   std::int64_t since = 0;
   void Attach(Scenario& s) {
-    s.host.syncEveryCharge = true;
+    s.host.SyncAtLeastEvery(1);
     s.onSync = [this] { Look(); };
   }
   void Look() {
@@ -108,7 +108,8 @@ TEST(TypewriterText, UnfoldsStepByStepFromTheCentreColumn) {
     // In the steps, a row read mid-print would show a half-done step; only the
     // paused states count.
     EXPECT_EQ(watch.states, c.rowAfterEachStep);
-    EXPECT_NEAR(took, 0.04 * static_cast<double>(c.rowAfterEachStep.size()), 0.012 * c.rowAfterEachStep.size());
+    const double steps = static_cast<double>(c.rowAfterEachStep.size());
+    EXPECT_NEAR(took, 0.04 * steps, 0.012 * steps);
   }
 }
 

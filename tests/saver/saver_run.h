@@ -36,19 +36,6 @@ struct FrameShot {
   PageImage shown;  // page 0: the frame before (or the hint)
 };
 
-// A headless host that takes a sync at every charge of machine time, so that
-// the watcher sees each frame right at its key poll.
-class WatchingHost : public HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  std::function<void()> onSync;
-  void Sync() override {
-    HeadlessHost::Sync();
-    if (onSync) onSync();
-    screenState.syncAtNs = screenState.machineNs + 1;
-  }
-};
-
 class SaverRun {
  public:
   // A fresh program: screen services, the particle table as the start
@@ -67,7 +54,9 @@ class SaverRun {
   // Runs ScreenSaver to its end; returns the program's exit status.
   int Run();
 
-  WatchingHost host;
+  // Syncs at every charge of machine time, so that the watcher sees each
+  // frame right at its key poll.
+  HeadlessHost host;
   std::vector<FrameShot> frames;  // frames[n - 1] is frame n
 
  private:

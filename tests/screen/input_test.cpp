@@ -1,8 +1,10 @@
 // Line entry of a number: syntax, refusals, echo, editing and where the
 // repeated prompt lands.
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "screen/input_parse.h"
 #include "screen/keys.h"
@@ -220,6 +222,57 @@ TEST_F(InputNumberTest, TypedTextLongerThanTheKeyBufferGoesInWhole) {
   host.Type(1.0, "0000000000000000000000000500");
   host.Key(1.0, KeyCode{13, 0});
   EXPECT_EQ(Ask(), 500);
+}
+
+// A host that notes when it is told that line entry starts and ends.
+class LineEntryHost : public HeadlessHost {
+ public:
+  struct Told {
+    bool starts;
+    std::int64_t atNs;
+  };
+  std::vector<Told> told;
+  void LineEntryStarts() override { told.push_back({true, ProgramNs()}); }
+  void LineEntryEnds() override { told.push_back({false, ProgramNs()}); }
+};
+
+class LineEntryHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartScreenServices(host);
+    SetScreenMode(12);
+    SetTextGrid(80, 60);
+  }
+  LineEntryHost host;
+};
+
+TEST_F(LineEntryHookTest, OneEntryLastsFromThePromptOverRefusalsToTheNumber) {
+  host.Key(0.0, KeyCode{'a', 0});
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_TRUE(host.told.empty()) << "a key poll is no line entry";
+  host.Type(1.0, "abc");
+  host.Key(1.0, KeyCode{13, 0});
+  host.Type(2.0, "1,2");
+  host.Key(2.0, KeyCode{13, 0});
+  host.Type(3.0, "12");
+  host.Key(3.0, KeyCode{13, 0});
+  const std::int64_t asked = host.ProgramNs();
+  EXPECT_EQ(InputNumber("? "_cp437), 12);
+  ASSERT_EQ(host.told.size(), 2u) << "two refused lines neither end nor restart the entry";
+  EXPECT_TRUE(host.told[0].starts);
+  EXPECT_EQ(host.told[0].atNs, asked) << "told before the prompt is printed";
+  EXPECT_FALSE(host.told[1].starts);
+  EXPECT_GE(host.told[1].atNs, 3'000'000'000);  // after the Enter that gave the number
+  EXPECT_EQ(host.told[1].atNs, host.ProgramNs()) << "told as the number is returned";
+}
+
+TEST_F(LineEntryHookTest, EndsWhenTheProgramEndsDuringIt) {
+  host.Type(1.0, "12");  // no Enter: the script runs out while the line is read
+  EXPECT_EQ(RunScreenProgram(host, [] { InputNumber("? "_cp437); }), 0);
+  ASSERT_EQ(host.told.size(), 2u);
+  EXPECT_TRUE(host.told[0].starts);
+  EXPECT_FALSE(host.told[1].starts);
+  EXPECT_GE(host.told[1].atNs, 1'000'000'000);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Key buffer, key names, pauses, the clock and the random generator.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "screen/charges.h"
 #include "screen/host.h"
 #include "screen/keys.h"
 #include "support/screen_fixture.h"
@@ -216,6 +218,39 @@ TEST(MachineTime, TicksAndTheirBoundaries) {
       EXPECT_EQ(TicksAtMicros(at - 1), tick - 1);
     }
   }
+}
+
+// The headless host's sync points while a service loop runs: none without an
+// event due, and with the option never further apart than its step.
+TEST_F(ScreenTest, SyncPointsFollowTheEventsAndTheOptionalStep) {
+  SetScreenMode(13);
+  std::vector<std::int64_t> syncs;
+  host.SetSyncHook([&] { syncs.push_back(host.ProgramNs()); });
+  const auto drawFor = [](std::int64_t ns) {
+    for (std::int64_t spent = 0; spent < ns; spent += charge::kPixel) SetPixel(1, 1, 4);
+  };
+  drawFor(10'000'000);
+  EXPECT_TRUE(syncs.empty()) << "nothing was due";
+
+  host.SyncAtLeastEvery(1'000'000);
+  const std::int64_t from = host.ProgramNs();
+  drawFor(10'000'000);
+  ASSERT_GE(syncs.size(), 9u);
+  std::int64_t last = from;
+  for (const std::int64_t at : syncs) {
+    EXPECT_GE(at - last, 1'000'000);
+    EXPECT_LT(at - last, 1'000'000 + charge::kPixel) << "at the first charge past the step";
+    last = at;
+  }
+
+  syncs.clear();
+  host.Key(host.ProgramSeconds() + 0.0005, KeyCode{'a', 0});  // due before the step
+  const std::int64_t keyAt = host.ProgramNs() + 500'000;
+  drawFor(1'000'000);
+  ASSERT_FALSE(syncs.empty());
+  EXPECT_GE(syncs[0], keyAt);
+  EXPECT_LT(syncs[0], keyAt + charge::kPixel) << "the event comes first";
+  EXPECT_EQ(PollKey(), "a");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "support/case_name.h"
 #include "support/screen_fixture.h"
 #include "support/text_reader.h"
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintTextLayout,
                                            PrintCase{"oneTooLongMovesDown", 71, 11, 11, 1, 11, 12},
                                            PrintCase{"column1WrapsAtLastColumn", 1, 85, 10, 1, 11, 6},
                                            PrintCase{"shortFits", 5, 3, 10, 5, 10, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(Mode12Test, CharacterAfterFullRowGoesToNextRow) {
   Locate(3, 78);

@@ -25,18 +25,6 @@ namespace tropf::test {
 
 inline constexpr std::int64_t kNoonCentis = 12LL * 3600 * 100;
 
-// The headless host, optionally taking a sync at every charge of machine time
-// so that a sync hook sees the program between any two services.
-class ScenarioHost : public HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  bool syncEveryCharge = false;
-  void Sync() override {
-    HeadlessHost::Sync();
-    if (syncEveryCharge) screenState.syncAtNs = screenState.machineNs + 1;
-  }
-};
-
 class Scenario {
  public:
   explicit Scenario(std::int64_t startCentis = kNoonCentis);
@@ -55,7 +43,7 @@ class Scenario {
 
   // Watching the program. onStep runs before every step of the control loop,
   // onSync at every sync of the host: when a scripted event is due, at every
-  // wait, and with host.syncEveryCharge at every service call.
+  // wait, and with host.SyncAtLeastEvery(1) at every service call.
   std::function<void(const Handover&)> onStep;
   std::function<void()> onSync;
 
@@ -68,7 +56,7 @@ class Scenario {
   double Seconds() const { return host.ProgramSeconds(); }
   std::vector<double> BeepSeconds() const;
 
-  ScenarioHost host;
+  HeadlessHost host;
 };
 
 // The program time of every entry into a step, and the drop number handed to

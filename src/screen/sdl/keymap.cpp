@@ -182,13 +182,15 @@ void KeyTranslator::GiveDowns(int count) {
   for (; count > 0 && !paused_; --count) sink_.KeyDown();
 }
 
+bool KeyTranslator::EndPause() {
+  if (!paused_) return false;
+  paused_ = false;
+  sink_.Action(HostAction::Resume);
+  return true;
+}
+
 void KeyTranslator::Give(KeyCode key) {
-  if (paused_) {
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
-    return;
-  }
-  sink_.Key(key);
+  if (!EndPause()) sink_.Key(key);
 }
 
 void KeyTranslator::Resolve() {
@@ -230,10 +232,8 @@ void KeyTranslator::KeyDownEvent(const SDL_KeyboardEvent& key) {
     return;
   }
 
-  if (paused_) {
+  if (EndPause()) {
     // The key that ends a pause is swallowed, its text too.
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
     pending_ = Pending::Swallow;
     pendingScancode_ = sc;
     return;
@@ -301,12 +301,7 @@ void KeyTranslator::KeyUpEvent(const SDL_KeyboardEvent& key) {
 void KeyTranslator::TextEvent(std::string_view utf8) {
   const Pending p = pending_;
   pending_ = Pending::None;
-  if (p == Pending::Swallow) return;
-  if (paused_) {
-    paused_ = false;
-    sink_.Action(HostAction::Resume);
-    return;
-  }
+  if (p == Pending::Swallow || EndPause()) return;
   if (p == Pending::AltText && IsAsciiAlnum(utf8)) {
     // Alt with a letter or digit: the key's position, not its character.
     sink_.Key({0, pendingAltScan_});

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "screen/chords.h"
-#include "screen/screen.h"
+#include "screen/host.h"
 
 namespace tropf::sdl {
 
@@ -62,7 +62,8 @@ class KeyTranslator {
     Swallow,  // the key's code is given; its text, if any, is dropped
   };
 
-  void Resolve();  // a pending key whose text did not come
+  void Resolve();   // a pending key whose text did not come
+  bool EndPause();  // true when a pause was on: it is over now (Resume), and the key is swallowed
   void Give(KeyCode key);
   void GiveDowns(int count);  // modifiers going down, not during a pause
 

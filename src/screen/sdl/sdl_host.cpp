@@ -112,7 +112,7 @@ bool SdlHost::WaitEvent(SDL_Event& e, int ms) { return realTime_->WaitEvent(e, m
 
 void SdlHost::ChangeSpeed(double speed) {
   if (speed == pace_.speed) return;
-  SetPaceSpeed(pace_, speed, NowNs(), screenState.machineNs);
+  SetPaceSpeed(pace_, speed, NowNs(), MachineNs());
   UpdateTitle();
 }
 
@@ -189,13 +189,13 @@ void SdlHost::HoldPaused() {
 
 // ---- Pacing ----------------------------------------------------------------
 
-void SdlHost::Rebase() { RebasePace(pace_, NowNs(), screenState.machineNs); }
+void SdlHost::Rebase() { RebasePace(pace_, NowNs(), MachineNs()); }
 
 void SdlHost::KeepPace() {
   std::int64_t now = NowNs();
-  const std::int64_t ahead = PaceAheadNs(pace_, now, screenState.machineNs);
+  const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
   // Far behind, or a machine clock started afresh (new screen services).
-  if (ahead < -kSkipBehindNs || screenState.machineNs < pace_.machineBaseNs) {
+  if (ahead < -kSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
     Rebase();
     return;
   }
@@ -217,7 +217,7 @@ void SdlHost::KeepPace() {
   }
 }
 
-void SdlHost::Sync() {
+std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
   if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
@@ -227,7 +227,7 @@ void SdlHost::Sync() {
   if (hook_) hook_();
   KeepPace();
   if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
-  screenState.syncAtNs = screenState.machineNs + kSyncStepNs;
+  return MachineNs() + kSyncStepNs;
 }
 
 void SdlHost::WaitUntil(std::int64_t deadlineNs) {

@@ -60,7 +60,7 @@ class SdlHost : public Host, private KeySink {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  void Sync() override;
+  std::int64_t Sync() override;
   std::int64_t TimeOfDayCentis() override;
   std::int64_t Ticks() override;
   void WaitForTickOrEvent() override;
