@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "saver/saver.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -86,15 +87,15 @@ void InitParticles() {
     switch (i % 3) {
       case 0:
         p.dx = velocity;
-        p.color = 1;
+        p.color = kBlue;
         break;
       case 1:
         p.dy = velocity;
-        p.color = 5;
+        p.color = kMagenta;
         break;
       default:
         p.dz = velocity;
-        p.color = 4;
+        p.color = kRed;
         break;
     }
   }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "screen/colors.h"
 #include "screen/font.h"
 #include "screen/internal.h"
 
@@ -211,7 +212,7 @@ void SetScreenMode(int mode) {
   s.pageCount = info->pages;
   FreshScreen(info->columns, info->rows, [mode](ScreenState& fresh) {
     fresh.palette = DefaultPalette(mode);
-    fresh.textColor = 15;
+    fresh.textColor = kBrightWhite;
   });
 }
 
