@@ -51,9 +51,9 @@ void PrintStatistics() {
 
 Handover DropStep() {
   ExperimentState& e = experimentState;
-  e.dropX = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kPositions));
-  e.dropY = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kPositions));
-  e.dropColor = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kColors) + 1);
+  e.dropX = static_cast<std::int16_t>(RandomWhole(kPositions));
+  e.dropY = static_cast<std::int16_t>(RandomWhole(kPositions));
+  e.dropColor = static_cast<std::int16_t>(RandomWhole(kColors) + 1);
   SetPixel(static_cast<int>(e.dropX), static_cast<int>(e.dropY), e.dropColor);
 
   const double dx = e.dropX - kCentre;

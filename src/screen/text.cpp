@@ -47,6 +47,22 @@ void HomeCursor() {
   screenState.cursorColumn = 1;
 }
 
+// What a mode change and a text-grid change both do: the new grid, every page
+// cleared, the palette set by setPalette, page 0 active and shown, the
+// viewport reset and the cursor home.
+template <typename SetPalette>
+void FreshScreen(int columns, int rows, SetPalette setPalette) {
+  ScreenState& s = screenState;
+  SelectGrid(columns, rows);
+  ClearAllPages();
+  setPalette(s);
+  ++s.paletteVersion;
+  s.activePage = 0;
+  s.visiblePage = 0;
+  ResetViewport();
+  HomeCursor();
+}
+
 // Eight pixels of a glyph row: bit 7 of the row is the leftmost byte.
 struct RowMasks {
   std::uint64_t mask[256];
@@ -183,15 +199,10 @@ void SetScreenMode(int mode) {
   s.height = info->height;
   s.colorMax = info->colorMax;
   s.pageCount = info->pages;
-  SelectGrid(info->columns, info->rows);
-  ClearAllPages();
-  s.palette = DefaultPalette(mode);
-  ++s.paletteVersion;
-  s.textColor = 15;
-  s.activePage = 0;
-  s.visiblePage = 0;
-  ResetViewport();
-  HomeCursor();
+  FreshScreen(info->columns, info->rows, [mode](ScreenState& fresh) {
+    fresh.palette = DefaultPalette(mode);
+    fresh.textColor = 15;
+  });
 }
 
 void SetTextGrid(int columns, int rows) {
@@ -201,15 +212,10 @@ void SetTextGrid(int columns, int rows) {
   if (!valid) detail::StopIllegalCall();
   Charge(charge::kCall);
   if (columns == s.columns && rows == s.rows) return;
-  SelectGrid(columns, rows);
-  ClearAllPages();
-  const auto standard = DefaultPalette(s.mode);
-  for (std::size_t c = 0; c < 16; ++c) s.palette[c] = standard[c];
-  ++s.paletteVersion;
-  s.activePage = 0;
-  s.visiblePage = 0;
-  ResetViewport();
-  HomeCursor();
+  FreshScreen(columns, rows, [](ScreenState& fresh) {
+    const auto standard = DefaultPalette(fresh.mode);
+    std::copy_n(standard.begin(), 16, fresh.palette.begin());  // the 16 standard colours only
+  });
 }
 
 void ClearScreen() {
