@@ -19,7 +19,10 @@ namespace tropf::detail {
 [[noreturn]] void StopOverflow(TROPF_CODE_SITE);
 
 // A graphics mode must be in force for drawing and printing.
-void RequireGraphicsMode(TROPF_CODE_SITE);
+inline void RequireGraphicsMode(TROPF_CODE_SITE) {
+  if (screenState.mode == 0) [[unlikely]]
+    StopIllegalCall(file, line);
+}
 
 // A drawing colour as a pixel holds it: the low 8 bits, above 15 drawn as 15 in
 // the 16-colour modes; -1 is the text colour.

@@ -74,10 +74,6 @@ void StopIllegalCall(const char* file, int line) {
 
 void StopOverflow(const char* file, int line) { throw ServiceStop{"Überlauf"_cp437.str(), CodeLocation(file, line)}; }
 
-void RequireGraphicsMode(const char* file, int line) {
-  if (screenState.mode == 0) StopIllegalCall(file, line);
-}
-
 void WaitForTickOrEvent() {
   screenState.host->WaitForTickOrEvent();
   SyncHost();

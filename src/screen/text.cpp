@@ -79,27 +79,15 @@ struct RowMasks {
 };
 constexpr RowMasks kRowMasks;
 
-// Eight rows of a glyph, the first in the lowest byte.
-template <int Rows>
-struct GlyphRows {
-  std::uint64_t bits[Rows / 8];
-};
-
-// Cells of `Rows` glyph rows, one after another from p: the page width and the
-// ink stay in registers, the glyph's rows are read before any pixel is written.
-template <int Rows>
-void DrawRun(std::uint8_t* p, std::size_t pitch, const std::uint8_t* font, const std::uint8_t* text, std::size_t n,
-             std::uint64_t ink) {
+// Cells of `Rows` glyph rows on a page `Pitch` pixels wide, one after another
+// from p: every row's place is a constant offset from the cell's corner.
+template <int Rows, std::size_t Pitch>
+void DrawRun(std::uint8_t* p, const std::uint8_t* font, const std::uint8_t* text, std::size_t n, std::uint64_t ink) {
   for (std::size_t i = 0; i < n; ++i, p += 8) {
-    GlyphRows<Rows> g;
-    std::memcpy(g.bits, font + static_cast<std::size_t>(text[i]) * Rows, Rows);
-    std::uint8_t* row = p;
-    for (int k = 0; k < Rows / 8; ++k) {
-      std::uint64_t bits = g.bits[k];
-      for (int r = 0; r < 8; ++r, row += pitch, bits >>= 8) {
-        const std::uint64_t pixels = kRowMasks.mask[bits & 0xFF] & ink;
-        std::memcpy(row, &pixels, 8);
-      }
+    const std::uint8_t* glyph = font + static_cast<std::size_t>(text[i]) * Rows;
+    for (int r = 0; r < Rows; ++r) {
+      const std::uint64_t pixels = kRowMasks.mask[glyph[r]] & ink;
+      std::memcpy(p + static_cast<std::size_t>(r) * Pitch, &pixels, 8);
     }
   }
 }
@@ -134,10 +122,12 @@ void DrawCells(std::string_view text) {
   std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
                        static_cast<std::size_t>(8 * (s.cursorColumn - 1));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (h == 8) {
-    DrawRun<8>(cell, pitch, s.font, bytes, text.size(), ink);
-  } else if (h == 16) {
-    DrawRun<16>(cell, pitch, s.font, bytes, text.size(), ink);
+  if (h == 8 && pitch == 640) {
+    DrawRun<8, 640>(cell, s.font, bytes, text.size(), ink);
+  } else if (h == 16 && pitch == 640) {
+    DrawRun<16, 640>(cell, s.font, bytes, text.size(), ink);
+  } else if (h == 8 && pitch == 320) {
+    DrawRun<8, 320>(cell, s.font, bytes, text.size(), ink);
   } else {
     DrawCellsAnyHeight(text);
   }
