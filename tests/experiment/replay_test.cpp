@@ -184,8 +184,8 @@ TEST(ReplayScript, MessagesShowInputEscapedAndShortened) {
     const ScriptParse p = ParseScript(c.script);
     ASSERT_FALSE(p.ok());
     EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
-    for (const char c : p.error) {
-      const auto b = static_cast<unsigned char>(c);
+    for (const char byte : p.error) {
+      const auto b = static_cast<unsigned char>(byte);
       EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "a control byte " << int{b} << " in " << QuoteInput(p.error);
     }
   }
