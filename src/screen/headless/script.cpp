@@ -39,14 +39,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
   if (word.empty()) return std::nullopt;
@@ -65,13 +57,6 @@ std::optional<double> ParseSeconds(std::string_view word) {
 }
 
 }  // namespace
-
-bool IsModifierName(std::string_view name) {
-  const std::string lower = Lower(name);
-  return lower == "shift" || lower == "ctrl" || lower == "alt";
-}
-
-std::optional<KeyCode> ScriptKey(std::string_view name) { return KeyByName(name); }
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   // HH:MM:SS or HH:MM:SS.cc, each field one or two digits; one digit after the
@@ -174,7 +159,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
 
     rest = TrimFront(rest);
     const std::string_view commandWord = TakeWord(rest);
-    const std::string command = Lower(commandWord);
+    const std::string command = LowerAscii(commandWord);
     const std::string_view argument = TrimFront(rest);
 
     event = ScriptEvent{};
@@ -184,7 +169,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (name.empty()) return fail("key needs a key name");
       if (IsModifierName(name)) {
         event.kind = ScriptEvent::Kind::KeyDown;
-      } else if (const auto key = ScriptKey(name)) {
+      } else if (const auto key = KeyByName(name)) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = *key;
       } else {

@@ -1,5 +1,5 @@
 // The replay tool: its script reader and its command line.
-#include "experiment/replay.h"
+#include "app/replay.h"
 
 #include <gtest/gtest.h>
 

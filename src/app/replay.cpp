@@ -1,5 +1,5 @@
 // The replay tool's command line and run.
-#include "experiment/replay.h"
+#include "app/replay.h"
 
 #include <cerrno>
 #include <cstring>

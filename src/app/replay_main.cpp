@@ -2,7 +2,7 @@
 #include <iostream>
 #include <new>
 
-#include "experiment/replay.h"
+#include "app/replay.h"
 #include "screen/process.h"
 
 int main(int argc, char** argv) {
