@@ -147,6 +147,14 @@ TEST_F(ScreenTest, RandomUnitFirstValueFromTheInitialState) {
   EXPECT_EQ(screenState.randomState, 0xB49EC3u);
 }
 
+TEST_F(ScreenTest, RandomWholeDrawsOneNumberPerCall) {
+  EXPECT_EQ(RandomWhole(401), 282);  // 0xB49EC3 / 2^24 * 401 = 282.92...
+  EXPECT_EQ(screenState.randomState, 0xB49EC3u);
+  EXPECT_EQ(RandomWhole(15), 8);  // 0x888E7A
+  EXPECT_EQ(RandomWhole(2), 1);   // 0x945B55
+  EXPECT_EQ(screenState.randomState, 0x945B55u);
+}
+
 TEST_F(ScreenTest, WholeNumbersFromTheWholeCycleMatchDoublePrecision) {
   // floor(r * k) formed in double over all 2^24 states; single precision would
   // be one too large in places (r = 0x26F151 / 2^24 gives 61 for k = 401).
