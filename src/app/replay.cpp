@@ -12,6 +12,7 @@
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
+#include "screen/out_file.h"
 #include "screen/png/write_png.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
@@ -131,7 +132,13 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
 
   HeadlessHost host(startCentis);
-  host.SetShotWriter(WritePng);
+  // A shot is a plain file name in the out folder (the script reader saw to that).
+  host.SetShotWriter([&](const std::string& name, const FrameView& frame) {
+    const std::string why = ReplaceFileIn(outDir.string(), name, [&](std::FILE* f) { return WritePng(f, frame); });
+    if (why.empty()) return true;
+    err << "tropfmeister-replay: " << why << "\n";
+    return false;
+  });
   ResetProgramState(host);
   ScriptReader reader(*input);
   host.SetEventSource([&](ScriptEvent& e) {
@@ -140,9 +147,6 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       // Only a script that is not a regular file gets here.
       err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
       throw ProgramExit{2};
-    }
-    if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
-      e.path = (outDir / e.path).string();
     }
     return true;
   });

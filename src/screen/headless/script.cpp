@@ -7,6 +7,7 @@
 #include "screen/cp437.h"
 #include "screen/decimal.h"
 #include "screen/keys.h"
+#include "screen/out_file.h"
 #include "screen/quote.h"
 
 namespace tropf {
@@ -182,10 +183,12 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       event.kind = ScriptEvent::Kind::Type;
       event.text = std::move(*bytes);
     } else if (command == "shot") {
-      const std::string_view path = Trim(argument);
-      if (path.empty()) return fail("shot needs a file name");
+      const std::string_view name = Trim(argument);
+      if (name.empty()) return fail("shot needs a file name");
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
-      event.path = std::string(path);
+      event.path = std::string(name);
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;

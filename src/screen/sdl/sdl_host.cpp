@@ -1,13 +1,16 @@
 #include "screen/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
 
@@ -335,19 +338,33 @@ void SdlHost::Screenshot() {
     std::fprintf(stderr, "tropfmeister: nothing on the screen yet, no screenshot taken\n");
     return;
   }
-  namespace fs = std::filesystem;
+  // The next number whose name is free in every form (a dangling link takes
+  // its number too); the file is made new, never opened through a link.
   std::string name;
-  std::error_code ec;
-  do {
+  std::FILE* file = nullptr;
+  while (file == nullptr) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "tropfmeister-%03d.png", ++shotNumber_);
     name = buf;
-  } while (fs::exists(name, ec));
-  const fs::path where = fs::absolute(name, ec);
-  if (WritePng(name, f)) {
-    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
+    file = CreateNewFile(name);
+    if (file == nullptr && errno != EEXIST) break;
+  }
+  std::error_code ec;
+  const std::string where = EscapeInput(std::filesystem::absolute(name, ec).string());
+  if (file == nullptr) {
+    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(), std::strerror(errno));
+    return;
+  }
+  errno = 0;
+  bool ok = WritePng(file, f);
+  const int error = errno;
+  if (std::fclose(file) != 0) ok = false;
+  if (ok) {
+    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.c_str());
   } else {
-    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());
+    std::remove(name.c_str());
+    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(),
+                 std::strerror(error != 0 ? error : EIO));
   }
 }
 
