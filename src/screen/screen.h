@@ -109,8 +109,10 @@ inline void Charge(std::int64_t ns) {
 // Thrown by a service given an argument out of its range; the program entry
 // (RunScreenProgram) catches it and shows the report.
 struct ServiceStop {
-  std::string message;   // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
-  std::string location;  // code location, e.g. "0003:00A7"
+  std::string message;  // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
+  // "0003:00A7": the line of the screen services that found the argument out
+  // of range (its source file as the segment, its line as the offset).
+  std::string location;
 };
 
 // Thrown by EndProgram and by a host that ends the program (window closed,
