@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "screen/colors.h"
 #include "support/screen_fixture.h"
 
 namespace tropf {
@@ -29,17 +30,17 @@ TEST_P(IconTest, OutlineIsWholeAndBrightOnEverySide) {
   const int last = i.size - 1;
   for (int k = 0; k <= last; ++k) {
     for (const auto& [x, y] : {std::pair{k, 0}, std::pair{k, last}, std::pair{0, k}, std::pair{last, k}}) {
-      ASSERT_EQ(At(i, x, y), 10) << "outline pixel " << x << "," << y;
+      ASSERT_EQ(At(i, x, y), kLightGreen) << "outline pixel " << x << "," << y;
     }
   }
   // Light green against the black board: bright in every view of it.
-  EXPECT_EQ(i.palette[10], (Rgb{21, 63, 21}));
-  EXPECT_EQ(i.palette[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(i.palette[kLightGreen], (Rgb{21, 63, 21}));
+  EXPECT_EQ(i.palette[kBlack], (Rgb{0, 0, 0}));
   // The pixel inside each corner is no part of the circle.
   const int in = DrawnPixel(i);
   for (const auto& [x, y] :
        {std::pair{in, in}, std::pair{last - in, in}, std::pair{in, last - in}, std::pair{last - in, last - in}}) {
-    EXPECT_NE(At(i, x, y), 12) << x << "," << y;
+    EXPECT_NE(At(i, x, y), kLightRed) << x << "," << y;
   }
 }
 
@@ -49,10 +50,10 @@ TEST_P(IconTest, CircleIsInscribedAndMirrorSymmetric) {
   int red = 0, leftmostOnMiddleRow = i.size, topmostOnMiddleColumn = i.size;
   for (int y = 0; y <= last; ++y) {
     for (int x = 0; x <= last; ++x) {
-      if (At(i, x, y) != 12) continue;
+      if (At(i, x, y) != kLightRed) continue;
       ++red;
-      EXPECT_EQ(At(i, last - x, y), 12) << "no mirror across the middle column of " << x << "," << y;
-      EXPECT_EQ(At(i, x, last - y), 12) << "no mirror across the middle row of " << x << "," << y;
+      EXPECT_EQ(At(i, last - x, y), kLightRed) << "no mirror across the middle column of " << x << "," << y;
+      EXPECT_EQ(At(i, x, last - y), kLightRed) << "no mirror across the middle row of " << x << "," << y;
       if (y == i.size / 2) leftmostOnMiddleRow = std::min(leftmostOnMiddleRow, x);
       if (x == i.size / 2) topmostOnMiddleColumn = std::min(topmostOnMiddleColumn, y);
     }
@@ -72,7 +73,7 @@ TEST_P(IconTest, DropsInManyColoursFallInside) {
   for (int y = in; y < i.size - in; ++y) {
     for (int x = in; x < i.size - in; ++x) {
       const int c = At(i, x, y);
-      if (c != 0 && c != 12) {
+      if (c != 0 && c != kLightRed) {
         ++drops;
         colours.insert(c);
       }
@@ -80,7 +81,7 @@ TEST_P(IconTest, DropsInManyColoursFallInside) {
   }
   EXPECT_GE(drops, i.size * i.size / 50);
   EXPECT_GE(colours.size(), i.size >= 32 ? 13u : 8u);
-  EXPECT_FALSE(colours.count(10)) << "a drop the colour of the square";
+  EXPECT_FALSE(colours.count(kLightGreen)) << "a drop the colour of the square";
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeSizes, IconTest, ::testing::ValuesIn(icon::kSizes));

@@ -4,17 +4,18 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf::icon {
 
 namespace {
 
-constexpr int kLightGreen = 10;  // the square
-constexpr int kLightRed = 12;    // the circle
-// The experiment's drop colours but the square's and the circle's, so that
-// these stay whole at the smallest sizes.
-constexpr std::array<int, 13> kDropColors = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15};
+// The experiment's drop colours but the square's (light green) and the
+// circle's (light red), so that these stay whole at the smallest sizes.
+constexpr std::array<int, 13> kDropColors = {kBlue,         kGreen,     kCyan,       kRed,       kMagenta,
+                                             kBrown,        kLightGrey, kDarkGrey,   kLightBlue, kLightCyan,
+                                             kLightMagenta, kYellow,    kBrightWhite};
 constexpr int kLargestDrawn = 64;
 
 // The board at `size` pixels (even) in the top left corner of the page: drops

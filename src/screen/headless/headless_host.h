@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/host.h"
@@ -14,13 +15,14 @@
 namespace tropf {
 
 struct ScriptEvent {
-  enum class Kind { Key, KeyDown, Shot, Quit };
+  // Type: the characters of `text` one after another from that instant, each
+  // waiting while the key buffer is full, so that a typed text goes in whole as
+  // the program takes its keys.
+  enum class Kind { Key, KeyDown, Type, Shot, Quit };
   std::int64_t atNs = 0;  // program time since start
   Kind kind = Kind::Key;
-  KeyCode key{};  // Kind::Key
-  // A typed character waits while the key buffer is full, so that a typed text
-  // goes in whole as the program takes its keys (Kind::Key).
-  bool waitsForRoom = false;
+  KeyCode key{};     // Kind::Key
+  std::string text;  // Kind::Type: code page 437 bytes, none of them NUL
   std::string path;  // Kind::Shot
 };
 
@@ -31,6 +33,11 @@ class HeadlessHost : public Host {
 
   // Events must come in non-decreasing time; equal times act in the order added.
   void AddEvent(ScriptEvent e);
+  // Where the events after the added ones come from, one at a time as the
+  // program reaches them: the source gives the next event, or false when
+  // there is none left. It may throw ProgramExit.
+  using EventSource = std::function<bool(ScriptEvent&)>;
+  void SetEventSource(EventSource source) { source_ = std::move(source); }
   void Key(double atSeconds, KeyCode key);
   void KeyDown(double atSeconds);  // a modifier alone
   // The characters one after another at that instant, each waiting for room
@@ -55,8 +62,8 @@ class HeadlessHost : public Host {
   // Shots that could not be written.
   int FailedShots() const { return failedShots_; }
 
-  // What writes a shot event's file: the replay tool gives WritePng
-  // (screen/png). Without one, every shot fails.
+  // What writes a shot event's file and says on stderr why when it cannot:
+  // the replay tool's writes a PNG (screen/png). Without one, every shot fails.
   using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
   void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
@@ -84,12 +91,17 @@ class HeadlessHost : public Host {
   // buffer (where it is lost), as when the program waits with a full buffer.
   void Deliver(bool force = false);
   // Where the next sync falls: the next event, or the end, or the option's step.
-  std::int64_t NextSync() const;
+  std::int64_t NextSync();
+  // Takes the next event from the source when none is waiting; false when
+  // there is none at all.
+  bool HaveEvent();
   // Whether the screen services are bound to this host now.
   bool bound() const { return IsCurrentHost(*this); }
 
   std::int64_t startMicros_;
   std::deque<ScriptEvent> events_;
+  EventSource source_;
+  std::size_t typed_ = 0;  // characters of the front Type event pressed so far
   std::vector<std::int64_t> beeps_;
   std::function<void()> hook_;
   ShotWriter shotWriter_;

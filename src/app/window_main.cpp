@@ -1,10 +1,12 @@
 // The program in a window: tropfmeister [options]. Without options it is the
 // program as it always was; the options only touch the window.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "screen/process.h"
 #include "screen/screen.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/sdl_host.h"
@@ -12,6 +14,7 @@
 
 int main(int argc, char** argv) {
   using namespace tropf::sdl;
+  tropf::EndOnOutOfMemory("tropfmeister");
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
@@ -33,5 +36,7 @@ int main(int argc, char** argv) {
   } catch (const HostError& e) {
     std::fprintf(stderr, "tropfmeister: %s\n", e.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    tropf::EndOutOfMemory();
   }
 }
