@@ -14,7 +14,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang clang-format python3
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick
 )
 
 install_missing() {

@@ -16,6 +16,7 @@
 #include "screen/png/write_png.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
+#include "version.h"
 
 namespace tropf {
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tropfmeister-replay [--clock HH:MM:SS.cc] [--out DIR] SCRIPT\n"
+    "       tropfmeister-replay --help | --version\n"
     "\n"
     "Runs Tropfmeister on a headless screen, driven by SCRIPT, in program time:\n"
     "as fast as the machine allows, never waiting for the wall clock. SCRIPT\n"
@@ -33,6 +35,7 @@ constexpr const char* kUsage =
     "                       (default 12:00:00.00)\n"
     "  --out DIR            folder for the shots (default: the current folder)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Script lines (a line whose first non-blank character is # is a comment,\n"
     "blank lines are ignored, there are no comments at line ends):\n"
@@ -72,6 +75,10 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "tropfmeister-replay " << kVersion << "\n";
       return 0;
     }
     if (arg == "--clock" || arg == "--out") {

@@ -53,7 +53,7 @@ struct ScreenState {
   std::unique_ptr<std::uint8_t[], AlignedFree> pageMemory;  // kMaxPages * kPageStride, 64-byte aligned
   int activePage = 0, visiblePage = 0;
   std::array<Rgb, 256> palette{};
-  std::uint64_t paletteVersion = 0;  // bumped by every palette change, for hosts that cache
+  std::uint64_t paletteVersion = 0;  // bumped by every palette change (tests watch it)
 
   // Text grid.
   int columns = 0, rows = 0, cellHeight = 0;

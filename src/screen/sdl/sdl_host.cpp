@@ -13,6 +13,7 @@
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
+#include "screen/sdl/window_icon.h"
 
 namespace tropf::sdl {
 
@@ -23,6 +24,15 @@ constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between syn
 constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
 constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
 constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+
+void SetWindowIcon(SDL_Window* window) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // the window goes without its own icon
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 class SteadyRealTime : public RealTime {
  public:
@@ -60,6 +70,10 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The window's class (X11) and application id (Wayland) name the desktop
+  // entry, so the taskbar shows the menu's icon; one set by the user stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   int started = 0;
   {
     const QuietStderr quiet;
@@ -94,6 +108,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   windowedW_ = 640 * scale;
   windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  SetWindowIcon(window_);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
   if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
   SDL_StartTextInput();
