@@ -121,17 +121,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   host.SetShotWriter(WritePng);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  ResetSaverState();
   for (ScriptEvent& e : script.events) {
     if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
       e.path = (outDir / e.path).string();
     }
-    host.AddEvent(std::move(e));
   }
-  host.EndWhenScriptRunsOut(true);
-  const int status = RunProgram(host);
+  const int status = RunReplay(host, std::move(script.events));
   // A shot that could not be written fails the replay (the message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
