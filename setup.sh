@@ -7,15 +7,21 @@
 #                              then the unit and scenario tests again under
 #                              AddressSanitizer and UndefinedBehaviorSanitizer)
 #   ./setup.sh build           install and build only
+#   ./setup.sh web             install, build the program for the browser
+#                              into build-web/site/
+#   ./setup.sh serve           the same, then serve it on http://127.0.0.1:8080/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang clang-format
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
+  emscripten chromium nodejs python3
 )
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 install_missing() {
   local missing=() p
@@ -31,13 +37,28 @@ install_missing() {
   fi
 }
 
+# Every tracked C++ file as .clang-format has it.
+check_format() {
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+  echo "Format: clean"
+}
+
 jobs() { nproc 2>/dev/null || echo 2; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
+}
+
+web() {  # the browser build: the native font generator first, then emcc
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON >/dev/null
+  cmake --build build -j "$(jobs)" --target tropf_fontgen >/dev/null
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTROPF_WERROR=ON \
+    -DTROPF_FONTGEN="$PWD/build/tropf_fontgen" >/dev/null
+  cmake --build build-web -j "$(jobs)"
+  echo "Site: build-web/site/, $(cat build-web/site/* | wc -c) bytes"
 }
 
 cmd=${1:-}
@@ -52,9 +73,22 @@ case "$cmd" in
     install_missing
     build build
     ;;
+  web)
+    install_missing
+    web
+    ;;
+  serve)
+    install_missing
+    web
+    echo "Tropfmeister in the browser: http://127.0.0.1:8080/ (Ctrl+C stops the server)"
+    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+    ;;
   test)
     install_missing
+    check_format
     build build
+    web
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
     (cd build && ctest --output-on-failure -j "$(jobs)")
     echo "Benchmarks, one brief run each:"
     for b in build/*_bench; do
@@ -67,7 +101,7 @@ case "$cmd" in
       ctest --output-on-failure -j "$(jobs)" -LE display)
     ;;
   *)
-    sed -n '2,11p' "$0"
+    sed -n '2,14p' "$0"
     exit 2
     ;;
 esac

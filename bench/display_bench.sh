@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's benchmarks under a display of their own (Xvfb):
 #   present_bench   the present cycle per frame at 1280 x 960
-#   paced_cpu       CPU share of 10 s of drops, paced and in turbo
+#   paced_cpu       pace and CPU share of 10 s of drops at speeds 1, 0.25, 4, 100 and max
 #
 #   bash bench/display_bench.sh [BUILD_DIR]     (default: build)
 set -eu

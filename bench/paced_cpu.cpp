@@ -1,6 +1,7 @@
-// CPU time of the real program in its window, paced and in turbo: the share
-// of one core over a stretch of the drop loop, with drops and presents a
-// second. Needs a display (bench/display_bench.sh starts Xvfb for it).
+// CPU time of the real program in its window at several speeds: the share of
+// one core over a stretch of the drop loop, with drops and presents a second
+// and the pace reached (machine time per real time). Needs a display
+// (bench/display_bench.sh starts Xvfb for it).
 //
 //   paced_cpu [--seconds N] [--scale N]
 //
@@ -32,20 +33,19 @@ double RealSeconds() {
 }
 
 struct Result {
-  double cpuShare = 0, dropsPerSecond = 0, presentsPerSecond = 0, msPerPresent = 0;
+  double cpuShare = 0, dropsPerSecond = 0, presentsPerSecond = 0, msPerPresent = 0, pace = 0;
 };
 
-Result Measure(bool turbo, double seconds, int scale) {
+Result Measure(double speed, double seconds, int scale) {
   using namespace tropf;
   sdl::Options o;
-  o.turbo = turbo;
+  o.speed = speed;
   o.scale = scale;
   sdl::SdlHost host(o);
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
+  ResetProgramState(host);
   bool measuring = false;
   double cpu0 = 0, real0 = 0;
-  std::int64_t drops0 = 0, presents0 = 0, presentNs0 = 0;
+  std::int64_t drops0 = 0, presents0 = 0, presentNs0 = 0, machine0 = 0;
   Result r;
   host.SetSyncHook([&] {
     ExperimentState& e = experimentState;
@@ -57,6 +57,7 @@ Result Measure(bool turbo, double seconds, int scale) {
       cpu0 = CpuSeconds();
       real0 = RealSeconds();
       drops0 = e.dropNumber;
+      machine0 = screenState.machineNs;
       presents0 = host.Stats().presents;
       presentNs0 = host.Stats().presentNs;
       return;
@@ -67,7 +68,10 @@ Result Measure(bool turbo, double seconds, int scale) {
     r.cpuShare = (CpuSeconds() - cpu0) / real;
     r.dropsPerSecond = static_cast<double>(e.dropNumber - drops0) / real;
     r.presentsPerSecond = static_cast<double>(presents) / real;
-    r.msPerPresent = presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / presents : 0;
+    r.pace = static_cast<double>(screenState.machineNs - machine0) * 1e-9 / real;
+    r.msPerPresent =
+        presents > 0 ? static_cast<double>(host.Stats().presentNs - presentNs0) * 1e-6 / static_cast<double>(presents)
+                     : 0;
     throw ProgramExit{0};
   });
   RunProgram(host);
@@ -85,12 +89,13 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
   try {
-    for (const bool turbo : {false, true}) {
-      const Result r = Measure(turbo, seconds, scale);
+    for (const double speed : {1.0, 0.25, 4.0, 100.0, tropf::kMaxSpeed}) {
+      const Result r = Measure(speed, seconds, scale);
       std::printf(
-          "%-6s %4.0f s in a %dx%d window: CPU %5.1f %% of one core, %8.0f drops/s, %5.1f presents/s, %.2f ms each\n",
-          turbo ? "turbo" : "paced", seconds, 640 * scale, 480 * scale, 100 * r.cpuShare, r.dropsPerSecond,
-          r.presentsPerSecond, r.msPerPresent);
+          "speed %-5s %4.0f s in a %dx%d window: pace %7.2fx, CPU %5.1f %% of one core, %8.0f drops/s, "
+          "%5.1f presents/s, %.2f ms each\n",
+          tropf::SpeedLabel(speed).c_str(), seconds, 640 * scale, 480 * scale, r.pace, 100 * r.cpuShare,
+          r.dropsPerSecond, r.presentsPerSecond, r.msPerPresent);
     }
   } catch (const tropf::sdl::HostError& e) {
     std::fprintf(stderr, "paced_cpu: %s\n", e.what());

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "experiment/experiment.h"
-#include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -18,9 +17,7 @@ void RunSixtySeconds(benchmark::State& state, bool saver) {
     host.Key(0.5, *tropf::KeyByName("x"));
     if (saver) host.Key(8, *tropf::KeyByName("F2"));
     host.Quit(60);
-    tropf::StartScreenServices(host);
-    tropf::experimentState = tropf::ExperimentState{};
-    tropf::ResetSaverState();
+    tropf::ResetProgramState(host);
     benchmark::DoNotOptimize(tropf::RunProgram(host));
   }
   state.counters["programSecondsPerWallSecond"] =

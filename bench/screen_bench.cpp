@@ -67,8 +67,10 @@ void BM_PrintText(benchmark::State& state) {
 
   // The same cells written pixel by pixel straight from the font.
   const ScreenState& s = screenState;
-  std::uint8_t* const base = s.Page(0) + static_cast<std::size_t>(9 * s.cellHeight) * s.width + 8 * 40;
-  std::vector<std::uint8_t> expected(base, base + static_cast<std::size_t>(s.cellHeight) * s.width);
+  std::uint8_t* const base =
+      s.Page(0) + static_cast<std::size_t>(9 * s.cellHeight) * static_cast<std::size_t>(s.width) + 8 * 40;
+  std::vector<std::uint8_t> expected(base,
+                                     base + static_cast<std::size_t>(s.cellHeight) * static_cast<std::size_t>(s.width));
   const auto plain = [&] {
     const std::string_view text = kLine;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "saver/saver.h"
-
 namespace tropf {
 
 class Host;
@@ -44,8 +42,6 @@ struct ExperimentState {
   std::int32_t hitCount = 0;
   float piEstimate = 0.0f;
   std::string lastKey;
-  std::int16_t particleBound = 0;
-  std::vector<Particle> particles;  // indices 0..particleBound, shared with the saver
 
   // The drop's own values.
   std::int16_t dropX = 0, dropY = 0, dropColor = 0;
@@ -64,8 +60,15 @@ struct ExperimentState {
 
 extern ExperimentState experimentState;
 
-// Runs the whole program on a host and returns its exit status. The screen
-// services must have been started on that host (StartScreenServices).
+// The highest index of the particle table that the start sequence creates.
+inline constexpr std::int16_t kParticleBound = 100;
+
+// A fresh program on a host: the screen services started on it, and every
+// subsystem's state as it is before the start sequence.
+void ResetProgramState(Host& host);
+
+// Runs the whole program on a host and returns its exit status. The program
+// state must be fresh (ResetProgramState).
 int RunProgram(Host& host);
 
 // The start sequence: particle table, title screen, mode 12, drop count, and

@@ -2,6 +2,7 @@
 // experiment's steps one after another.
 #include "experiment/experiment.h"
 #include "presentation/presentation.h"
+#include "saver/saver.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -44,13 +45,17 @@ void RunControlLoop(Handover next) {
 }
 
 void StartSequence() {
-  ExperimentState& e = experimentState;
-  e.particleBound = 100;
-  e.particles.assign(static_cast<std::size_t>(e.particleBound) + 1, Particle{});
+  CreateParticleTable(kParticleBound);
   TitleScreen();
   SetScreenMode(12);
-  e.dropCount = 10000;
+  experimentState.dropCount = 10000;
   RunControlLoop({Step::RestartRun, 0});
+}
+
+void ResetProgramState(Host& host) {
+  StartScreenServices(host);
+  experimentState = ExperimentState{};
+  ResetSaverState();
 }
 
 int RunProgram(Host& host) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "experiment/experiment.h"
 #include "saver/saver.h"
 #include "screen/screen.h"
 
@@ -26,9 +25,9 @@ void MoveAndDrawParticles() {
   SaverState& s = saverState;
   const float cosine = s.cosTable[static_cast<std::size_t>(s.cubeAngle)];
   const float sine = s.sinTable[static_cast<std::size_t>(s.cubeAngle)];
-  const int bound = experimentState.particleBound;
+  const int bound = saverState.particleBound;
   for (int i = 0; i <= bound; ++i) {
-    Particle& p = experimentState.particles[static_cast<std::size_t>(i)];
+    Particle& p = saverState.particles[static_cast<std::size_t>(i)];
     if (s.paused != 1) {
       p.x = Add16(p.x, p.dx);
       p.y = Add16(p.y, p.dy);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "experiment/experiment.h"
 #include "saver/saver.h"
 #include "screen/screen.h"
 
@@ -14,6 +13,11 @@ namespace tropf {
 SaverState saverState;
 
 void ResetSaverState() { saverState = SaverState{}; }
+
+void CreateParticleTable(std::int16_t bound) {
+  saverState.particleBound = bound;
+  saverState.particles.assign(static_cast<std::size_t>(bound) + 1, Particle{});
+}
 
 namespace {
 
@@ -71,9 +75,9 @@ int RandomBelow(int k) { return RandomWhole(static_cast<double>(RandomUnit()), k
 }  // namespace
 
 void InitParticles() {
-  const int bound = experimentState.particleBound;
+  const int bound = saverState.particleBound;
   for (int i = 0; i <= bound; ++i) {
-    Particle& p = experimentState.particles[static_cast<std::size_t>(i)];
+    Particle& p = saverState.particles[static_cast<std::size_t>(i)];
     p.x = static_cast<std::int16_t>(RandomBelow(99) + 111);
     p.y = static_cast<std::int16_t>(RandomBelow(99) + 51);
     const int a = RandomBelow(49);

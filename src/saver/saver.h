@@ -22,9 +22,13 @@ struct CubeEdge {
   std::int16_t from = 0, to = 0;
 };
 
-// The saver's program-wide state. The particle table itself belongs to the
-// experiment's start sequence (experimentState.particles).
+// The saver's program-wide state.
 struct SaverState {
+  // The particle table, indices 0..particleBound; created once by the start
+  // sequence (CreateParticleTable), rewritten at every entry into the saver.
+  std::int16_t particleBound = 0;
+  std::vector<Particle> particles;
+
   std::array<CubeVertex, 8> cubeVertices{};
   std::array<CubeEdge, 12> cubeEdges{};
   std::array<float, 361> cosTable{};
@@ -42,7 +46,10 @@ struct SaverState {
 };
 
 extern SaverState saverState;
-void ResetSaverState();
+void ResetSaverState();  // the state before the start sequence: no particle table
+
+// Sets particleBound and creates the particle table, every field 0.
+void CreateParticleTable(std::int16_t bound);
 
 void ScreenSaver();
 void DrawCube();

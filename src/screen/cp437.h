@@ -68,7 +68,7 @@ constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t cp) {
 constexpr std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
-  int extra = 0;
+  std::size_t extra = 0;
   char32_t cp = 0;
   if (lead < 0x80) {
     cp = lead;
@@ -85,7 +85,7 @@ constexpr std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t&
     return std::nullopt;
   }
   if (pos + extra >= text.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
+  for (std::size_t i = 1; i <= extra; ++i) {
     const unsigned char c = byte(pos + i);
     if ((c & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (c & 0x3F);

@@ -55,7 +55,8 @@ struct Canvas {
 
   bool Inside(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   void Put(int x, int y, std::uint8_t c) const {
-    if (Inside(x, y)) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] = c;
+    if (Inside(x, y))
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = c;
   }
 };
 

@@ -47,6 +47,16 @@ void NewLine();
 void PutChar(std::uint8_t ch);
 void PutChars(std::string_view text);
 
+// A run of character cells on the active page from the cursor on, all in the
+// cursor's row; the cursor does not move. DrawCells takes the fast path for
+// 8- and 16-row cells, DrawCellsAnyHeight works for every cell height.
+void DrawCells(std::string_view text);
+void DrawCellsAnyHeight(std::string_view text);
+
+// FormatFixed6 into out (at least kFixed6Capacity bytes); returns the length.
+inline constexpr std::size_t kFixed6Capacity = 64;
+std::size_t FormatFixed6(float value, char* out);
+
 // The host's waits, each followed by its Sync.
 void WaitForTickOrEvent();
 void WaitForEvent();

@@ -1,6 +1,6 @@
 // Screen modes, the text grid and text output.
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "screen/font.h"
@@ -62,30 +62,86 @@ struct RowMasks {
 };
 constexpr RowMasks kRowMasks;
 
-void DrawCell(std::uint8_t ch) {
-  ScreenState& s = screenState;
-  const int h = s.cellHeight;
-  const std::uint8_t* glyph = s.font + static_cast<std::size_t>(ch) * static_cast<std::size_t>(h);
-  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
-  std::uint8_t* p = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * s.width +
-                    static_cast<std::size_t>(8 * (s.cursorColumn - 1));
-  for (int r = 0; r < h; ++r, p += s.width) {
-    const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;
-    std::memcpy(p, &row, 8);
+// Eight rows of a glyph, the first in the lowest byte.
+template <int Rows>
+struct GlyphRows {
+  std::uint64_t bits[Rows / 8];
+};
+
+// Cells of `Rows` glyph rows, one after another from p: the page width and the
+// ink stay in registers, the glyph's rows are read before any pixel is written.
+template <int Rows>
+void DrawRun(std::uint8_t* p, std::size_t pitch, const std::uint8_t* font, const std::uint8_t* text, std::size_t n,
+             std::uint64_t ink) {
+  for (std::size_t i = 0; i < n; ++i, p += 8) {
+    GlyphRows<Rows> g;
+    std::memcpy(g.bits, font + static_cast<std::size_t>(text[i]) * Rows, Rows);
+    std::uint8_t* row = p;
+    for (int k = 0; k < Rows / 8; ++k) {
+      std::uint64_t bits = g.bits[k];
+      for (int r = 0; r < 8; ++r, row += pitch, bits >>= 8) {
+        const std::uint64_t pixels = kRowMasks.mask[bits & 0xFF] & ink;
+        std::memcpy(row, &pixels, 8);
+      }
+    }
   }
 }
+
+}  // namespace
+
+namespace detail {
+
+void DrawCellsAnyHeight(std::string_view text) {
+  const ScreenState& s = screenState;
+  const int h = s.cellHeight;
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
+  std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
+                       static_cast<std::size_t>(8 * (s.cursorColumn - 1));
+  for (const char c : text) {
+    const std::uint8_t* glyph =
+        s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * static_cast<std::size_t>(h);
+    std::uint8_t* p = cell;
+    for (int r = 0; r < h; ++r, p += pitch) {
+      const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;
+      std::memcpy(p, &row, 8);
+    }
+    cell += 8;
+  }
+}
+
+void DrawCells(std::string_view text) {
+  const ScreenState& s = screenState;
+  const int h = s.cellHeight;
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
+  std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
+                       static_cast<std::size_t>(8 * (s.cursorColumn - 1));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (h == 8) {
+    DrawRun<8>(cell, pitch, s.font, bytes, text.size(), ink);
+  } else if (h == 16) {
+    DrawRun<16>(cell, pitch, s.font, bytes, text.size(), ink);
+  } else {
+    DrawCellsAnyHeight(text);
+  }
+}
+
+}  // namespace detail
+
+namespace {
 
 // The text area (row 1 to the next-to-last row) moves up one text row; the
 // last row is not touched.
 void ScrollTextArea() {
   ScreenState& s = screenState;
-  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * s.width;
-  const int areaRows = s.rows - 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(s.cellHeight) * static_cast<std::size_t>(s.width);
+  const std::size_t areaRows = static_cast<std::size_t>(s.rows - 1);
   std::uint8_t* page = s.Page(s.activePage);
   if (areaRows > 1) std::memmove(page, page + rowBytes, rowBytes * (areaRows - 1));
   std::memset(page + rowBytes * (areaRows - 1), 0, rowBytes);
   ++s.scrollCount;
-  Charge(static_cast<std::int64_t>(rowBytes) * areaRows * charge::kBlockPixel);
+  Charge(static_cast<std::int64_t>(rowBytes * areaRows) * charge::kBlockPixel);
 }
 
 }  // namespace
@@ -106,13 +162,23 @@ void NewLine() {
 void PutChar(std::uint8_t ch) {
   ScreenState& s = screenState;
   if (s.cursorColumn > s.columns) NewLine();
-  DrawCell(ch);
+  const char c = static_cast<char>(ch);
+  DrawCells(std::string_view(&c, 1));
   ++s.cursorColumn;
 }
 
 void PutChars(std::string_view text) {
-  for (const char c : text) PutChar(static_cast<std::uint8_t>(c));
-  Charge(static_cast<std::int64_t>(text.size()) * charge::Cell(screenState.mode));
+  ScreenState& s = screenState;
+  const std::int64_t cells = static_cast<std::int64_t>(text.size());
+  // Each run of cells that fits in the cursor's row is drawn in one go.
+  while (!text.empty()) {
+    if (s.cursorColumn > s.columns) NewLine();
+    const std::size_t run = std::min(text.size(), static_cast<std::size_t>(s.columns - s.cursorColumn + 1));
+    DrawCells(text.substr(0, run));
+    s.cursorColumn += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
+  Charge(cells * charge::Cell(s.mode));
 }
 
 }  // namespace detail
@@ -149,7 +215,7 @@ void SetTextGrid(int columns, int rows) {
   SelectGrid(columns, rows);
   ClearAllPages();
   const auto standard = DefaultPalette(s.mode);
-  for (int c = 0; c < 16; ++c) s.palette[c] = standard[c];
+  for (std::size_t c = 0; c < 16; ++c) s.palette[c] = standard[c];
   ++s.paletteVersion;
   s.activePage = 0;
   s.visiblePage = 0;
@@ -162,7 +228,7 @@ void ClearScreen() {
   detail::RequireGraphicsMode();
   std::uint8_t* page = s.Page(s.activePage);
   if (!s.viewportSet) {
-    std::memset(page, 0, static_cast<std::size_t>(s.width) * s.height);
+    std::memset(page, 0, static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
     Charge(charge::kCall + static_cast<std::int64_t>(s.width) * s.height * charge::kBlockPixel);
     HomeCursor();
     s.lastX = s.width / 2;
@@ -171,7 +237,7 @@ void ClearScreen() {
   }
   const int w = s.viewRight - s.viewLeft + 1;
   for (int y = s.viewTop; y <= s.viewBottom; ++y) {
-    std::memset(page + static_cast<std::size_t>(y) * s.width + s.viewLeft, 0, static_cast<std::size_t>(w));
+    std::memset(page + static_cast<std::size_t>(y * s.width + s.viewLeft), 0, static_cast<std::size_t>(w));
   }
   Charge(charge::kCall + static_cast<std::int64_t>(w) * (s.viewBottom - s.viewTop + 1) * charge::kBlockPixel);
 }
@@ -212,66 +278,128 @@ void PrintText(std::string_view text, bool lineEnd) {
 
 void PrintNumber(std::int32_t value) {
   char digits[16];
-  const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-  const int n = std::snprintf(digits, sizeof digits, "%c%lld ", value < 0 ? '-' : ' ', magnitude);
-  PrintText(std::string_view(digits, static_cast<std::size_t>(n)), false);
+  digits[0] = value < 0 ? '-' : ' ';
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  char* end = std::to_chars(digits + 1, digits + sizeof digits - 1, magnitude).ptr;
+  *end++ = ' ';
+  PrintText(std::string_view(digits, static_cast<std::size_t>(end - digits)), false);
 }
 
-std::string FormatFixed6(float value) {
-  const double v = value;
-  if (!std::isfinite(v)) return std::isnan(v) ? " %NAN" : (v < 0 ? " %-INF" : " %INF");
-  const bool negative = v < 0;
-  // The value written out to 16 significant digits.
-  char sci[40];
-  std::snprintf(sci, sizeof sci, "%.15e", std::fabs(v));
-  char digits[16];
-  digits[0] = sci[0];
-  std::memcpy(digits + 1, sci + 2, 15);
-  const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
-  const auto digitAt = [&](int index) { return index >= 0 && index < 16 ? digits[index] : '0'; };
-  // Whole part and the first six decimals, as decimal digits (a float has at
-  // most 39 whole digits), rounded by the seventh.
-  char number[64];
-  std::size_t length = 0;
-  if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) number[length++] = digitAt(i);
-  } else {
-    number[length++] = '0';
-  }
-  for (int k = 1; k <= 6; ++k) number[length++] = digitAt(exponent + k);
-  if (digitAt(exponent + 7) >= '5') {
-    std::size_t i = length;
-    while (i > 0 && number[i - 1] == '9') number[--i] = '0';
-    if (i > 0) {
-      ++number[i - 1];
-    } else {
-      std::memmove(number + 1, number, length++);
-      number[0] = '1';
+namespace detail {
+
+namespace {
+
+// Decimal digits of a whole number m * 2^e (m below 2^24, e >= 0) into
+// digits[0..), most significant first; returns how many.
+std::size_t WholeDigits(std::uint32_t m, int e, char* digits) {
+  // Little-endian decimal digits, doubled e times.
+  std::uint8_t d[40] = {};
+  std::size_t n = 0;
+  for (std::uint32_t v = m; v != 0; v /= 10) d[n++] = static_cast<std::uint8_t>(v % 10);
+  for (int k = 0; k < e; ++k) {
+    int carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const int v = d[i] * 2 + carry;
+      d[i] = static_cast<std::uint8_t>(v % 10);
+      carry = v / 10;
     }
+    if (carry != 0) d[n++] = static_cast<std::uint8_t>(carry);
   }
-  const std::size_t whole = length - 6;
-  // Plain appends: GCC 12 warns falsely (-Wrestrict) on string assignment here.
-  std::string out(" ");
+  for (std::size_t i = 0; i < n; ++i) digits[i] = static_cast<char>('0' + d[n - 1 - i]);
+  return n;
+}
+
+// A whole number of more than 16 digits to 16 significant digits, halves to
+// even, the dropped digits made 0; may grow by one digit.
+std::size_t RoundToSixteenDigits(char* digits, std::size_t n) {
+  if (n <= 16) return n;
+  bool rest = false;
+  for (std::size_t i = 17; i < n; ++i) rest = rest || digits[i] != '0';
+  const bool up = digits[16] > '5' || (digits[16] == '5' && (rest || (digits[15] - '0') % 2 == 1));
+  for (std::size_t i = 16; i < n; ++i) digits[i] = '0';
+  if (!up) return n;
+  std::size_t i = 16;
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i > 0) {
+    ++digits[i - 1];
+    return n;
+  }
+  std::memmove(digits + 1, digits, n);
+  digits[0] = '1';
+  return n + 1;
+}
+
+}  // namespace
+
+// The value written out to 16 significant digits, then rounded half up at the
+// sixth decimal. A float below 2^23 with a fraction has at most 24 significant
+// bits, so it lies farther from any halfway point between two sixth decimals
+// than the 16-digit rounding can move it: rounding its exact value half up at
+// the sixth decimal gives the same digits. Floats from 2^23 up are whole
+// numbers, exact to 16 digits and rounded to 16 digits beyond.
+std::size_t FormatFixed6(float value, char* out) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 31) != 0 && (bits & 0x7FFFFFFFu) != 0;
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  const std::uint32_t fraction = bits & 0x7FFFFFu;
+  char* const start = out;
+  if (biased == 0xFF) {
+    const std::string_view text = fraction != 0 ? " %NAN" : ((bits >> 31) != 0 ? " %-INF" : " %INF");
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
+  // |value| = m * 2^e.
+  const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
+  const int e = (biased == 0 ? 1 : biased) - 150;
+  char whole[48];
+  std::size_t wholeLength = 1;
+  std::uint32_t millionths = 0;
+  if (e >= 0) {
+    wholeLength = RoundToSixteenDigits(whole, WholeDigits(m, e, whole));
+  } else {
+    // Below 2^24 * 2^-1: the exact value times 10^6, plus a half, rounded down.
+    const int q = -e;
+    const std::uint64_t scaled = q <= 62 ? (std::uint64_t{m} * 2000000u + (std::uint64_t{1} << q)) >> (q + 1) : 0;
+    const std::uint64_t units = scaled / 1000000u;
+    millionths = static_cast<std::uint32_t>(scaled % 1000000u);
+    wholeLength = static_cast<std::size_t>(std::to_chars(whole, whole + sizeof whole, units).ptr - whole);
+  }
+  *out++ = ' ';
   if (negative) {
     // The sign takes the digit's place: below 1 the zero gives way, otherwise
     // the field overflows.
-    if (whole == 1 && number[0] == '0') {
-      out.append("-");
+    if (wholeLength == 1 && whole[0] == '0') {
+      *out++ = '-';
     } else {
-      out.append("%-").append(number, whole);
+      *out++ = '%';
+      *out++ = '-';
+      std::memcpy(out, whole, wholeLength);
+      out += wholeLength;
     }
   } else {
-    if (whole > 1) out.append("%");
-    out.append(number, whole);
+    if (wholeLength > 1) *out++ = '%';
+    std::memcpy(out, whole, wholeLength);
+    out += wholeLength;
   }
-  out.append(".").append(number + whole, 6);
-  return out;
+  *out++ = '.';
+  for (int i = 5; i >= 0; --i, millionths /= 10) out[i] = static_cast<char>('0' + millionths % 10);
+  return static_cast<std::size_t>(out + 6 - start);
+}
+
+}  // namespace detail
+
+std::string FormatFixed6(float value) {
+  char text[detail::kFixed6Capacity];
+  return std::string(text, detail::FormatFixed6(value, text));
 }
 
 void PrintFormatted(std::string_view mask, float value) {
   if (mask != " #.######") detail::StopIllegalCall();
   Charge(charge::kFormat);
-  PrintText(FormatFixed6(value), true);
+  char text[detail::kFixed6Capacity];
+  PrintText(std::string_view(text, detail::FormatFixed6(value, text)), true);
 }
 
 }  // namespace tropf

@@ -40,7 +40,7 @@ const std::vector<LegendLine> kLegend = {
 std::string Pad(const std::string& utf8, int columns) {
   // UTF-8 text of single-cell characters, padded with blanks to `columns` cells.
   int cells = 0;
-  for (const unsigned char c : utf8) cells += (c & 0xC0) != 0x80;
+  for (const char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return utf8 + std::string(static_cast<std::size_t>(columns - cells), ' ');
 }
 
@@ -179,7 +179,9 @@ TEST(Board, KeysWhileTheBoardIsDrawn) {
     EXPECT_EQ(log.Count(Step::RestartRun), c.boards);
     EXPECT_GE(firstDrop - boardStart, c.minBoard);
     EXPECT_LE(firstDrop - boardStart, c.maxBoard);
-    if (c.boards == 3) EXPECT_EQ(dropsOfSecondRun, 1);  // Space answered after the first drop
+    if (c.boards == 3) {
+      EXPECT_EQ(dropsOfSecondRun, 1);  // Space answered after the first drop
+    }
   }
 }
 

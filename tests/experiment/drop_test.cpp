@@ -1,12 +1,15 @@
 // The drop: position, colour, pixel, hit test, estimate and the statistics panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "experiment/experiment.h"
 #include "screen/screen.h"
+#include "support/fixed6_oracle.h"
 #include "support/scenario.h"
 #include "support/text_reader.h"
 
@@ -121,13 +124,44 @@ TEST(DropStep, EstimateStaysRightBeyondThirtyTwoBitProducts) {
   EXPECT_EQ(TextAt(20, 56, 22), "Pi_berechnet= 2.666667");
 }
 
+TEST(DropStep, EveryEstimateOfAMillionDropRunIsFormattedByTheSixteenDigitRule) {
+  Scenario s;
+  std::vector<std::uint32_t> seen;  // the estimates' bit patterns
+  ASSERT_EQ(s.Run([&] {
+    BoardState();
+    Randomize(43200.0);
+    experimentState.hitCount = 0;
+    for (std::int32_t n = 1; n <= 1000000; ++n) {
+      experimentState.dropNumber = n;
+      DropStep();
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &experimentState.piEstimate, sizeof bits);
+      seen.push_back(bits);
+    }
+  }),
+            0);
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_GT(seen.size(), 50000u);  // the run did produce its estimates
+  std::vector<std::string> wrong;
+  for (const std::uint32_t bits : seen) {
+    float v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    const std::string got = FormatFixed6(v), want = test::Fixed6Oracle(v);
+    if (got != want && wrong.size() < 5) wrong.push_back(got + " instead of " + want);
+  }
+  EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+}
+
 // Expects `text` at (row, column), its non-blank cells in `color`.
 void ExpectCells(int row, int column, const std::string& text, int color) {
   SCOPED_TRACE(testing::Message() << "row " << row << " column " << column << " \"" << text << "\"");
   const test::ReadBack r = ReadText(row, column, static_cast<int>(text.size()));
   EXPECT_EQ(r.text, text);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ') EXPECT_EQ(r.colors[i], color) << "cell " << column + static_cast<int>(i);
+    if (text[i] != ' ') {
+      EXPECT_EQ(r.colors[i], color) << "cell " << column + static_cast<int>(i);
+    }
   }
 }
 
@@ -143,8 +177,8 @@ TEST(DropStep, PanelAfterADrop) {
     if (h.step != Step::KeyDispatch || experimentState.runsStarted != 1) return;
     const ExperimentState& e = experimentState;
     if (e.dropNumber != 1 && e.dropNumber != 17 && e.dropNumber != 9999) return;
-    const std::string drop = " " + std::to_string(e.dropNumber) + " ";
-    const std::string hits = " " + std::to_string(e.hitCount) + " ";
+    const std::string drop = ' ' + std::to_string(e.dropNumber) + ' ';
+    const std::string hits = ' ' + std::to_string(e.hitCount) + ' ';
     ExpectCells(16, 55, drop, 10);
     ExpectCells(16, 55 + static_cast<int>(drop.size()), "von 10000 Tropfen", 11);
     ExpectCells(18, 55, hits, 10);

@@ -126,7 +126,7 @@ TEST(RunControl, KeyCommandsDuringARun) {
       // The new run starts afresh with the same count.
       EXPECT_EQ(experimentState.dropCount, 10000);
       EXPECT_EQ(TextAt(16, 55, static_cast<int>(std::to_string(experimentState.dropNumber).size()) + 19),
-                " " + std::to_string(experimentState.dropNumber) + " von 10000 Tropfen");
+                ' ' + std::to_string(experimentState.dropNumber) + " von 10000 Tropfen");
     }
   }
 }

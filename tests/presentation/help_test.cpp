@@ -12,6 +12,7 @@
 #include "screen/headless/headless_host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "support/case_name.h"
 #include "support/scenario.h"
 #include "support/text_reader.h"
 
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{
             "KeysWhileDrawing", {}, {KeyCode{'q', 0}, kF2}, KeyCode{'z', 0}, {KeyCode{'q', 0}, kF2, KeyCode{'z', 0}}},
         WaitCase{"KeyAlreadyWaiting", {KeyCode{'w', 0}}, {}, std::nullopt, {KeyCode{'w', 0}}}),
-    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // F1 in a run opens the page; Esc, which leaves it like any key, goes on to a
 // fresh run: the next subtitle takes it, so it does not say farewell.

@@ -17,6 +17,7 @@
 #include "screen/headless/headless_host.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "support/case_name.h"
 #include "support/text_reader.h"
 
 namespace tropf {
@@ -29,7 +30,9 @@ constexpr auto kTitle = " Pi-Berechnung nach Monte Carlo "_cp437;
 
 // The random generator's step, and floor(r * k) of its result.
 std::uint32_t NextState(std::uint32_t x) { return (x * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
-int Whole(std::uint32_t x, int k) { return static_cast<int>((static_cast<std::uint64_t>(x) * k) >> 24); }
+int Whole(std::uint32_t x, int k) {
+  return static_cast<int>((static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(k)) >> 24);
+}
 
 // The cells of the two texts: rows 72-79 x 24-279 and rows 88-95 x 88-223.
 bool InTextBar(int x, int y) {
@@ -171,7 +174,7 @@ TEST(TitleScreenTest, FieldIsDrawnRowByRowFromTheSeedAndAKeyDuringItAllowsOnePas
   EXPECT_EQ(screenState.palette[static_cast<std::size_t>(index)], written) << "register " << index;
   int changed = 0;
   const auto standard = DefaultPalette(13);
-  for (int i = 0; i < 256; ++i) changed += !(screenState.palette[i] == standard[i]);
+  for (std::size_t i = 0; i < 256; ++i) changed += !(screenState.palette[i] == standard[i]);
   EXPECT_LE(changed, 1);
 }
 
@@ -201,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleScreenEndTest,
                                            EndCase{"Escape", {{1.5, KeyCode{27, 0}}}, 1.5},
                                            EndCase{"ArrowKey", {{1.5, KeyCode{0, scan::kUp}}}, 1.5},
                                            EndCase{"ShiftAloneIsNoKey", {{1.0, std::nullopt}, {2.5, kLetter}}, 2.5}),
-                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(TitleScreenTest, FieldAndPaletteWritesRepeatForTheSameStartTime) {
   struct Outcome {

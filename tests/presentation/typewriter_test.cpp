@@ -108,7 +108,8 @@ TEST(TypewriterText, UnfoldsStepByStepFromTheCentreColumn) {
     // In the steps, a row read mid-print would show a half-done step; only the
     // paused states count.
     EXPECT_EQ(watch.states, c.rowAfterEachStep);
-    EXPECT_NEAR(took, 0.04 * static_cast<double>(c.rowAfterEachStep.size()), 0.012 * c.rowAfterEachStep.size());
+    const double steps = static_cast<double>(c.rowAfterEachStep.size());
+    EXPECT_NEAR(took, 0.04 * steps, 0.012 * steps);
   }
 }
 

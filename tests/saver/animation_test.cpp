@@ -256,7 +256,7 @@ TEST(SaverRunTest, LowerIndexWinsAPixelAndTheCubeCoversAll) {
   };
   run.onFrame = [&](FrameShot& f) {
     if (f.frame != 1) return;
-    std::vector<Particle>& ps = experimentState.particles;
+    std::vector<Particle>& ps = saverState.particles;
     place(ps[0], 150, 100, 0);  // blue over magenta
     place(ps[1], 150, 100, 0);
     place(ps[4], 170, 110, 0);  // magenta over blue

@@ -18,17 +18,14 @@ namespace {
 class SaverModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartScreenServices(host_);
-    experimentState = ExperimentState{};
-    experimentState.particleBound = 100;
-    experimentState.particles.assign(101, {});
-    ResetSaverState();
+    ResetProgramState(host_);
+    CreateParticleTable(kParticleBound);
   }
 
   static std::vector<Particle> ParticlesFrom(std::uint32_t state) {
     screenState.randomState = state;
     InitParticles();
-    return experimentState.particles;
+    return saverState.particles;
   }
 
   HeadlessHost host_;
@@ -41,7 +38,7 @@ TEST_F(SaverModelTest, GroupsFollowTheIndex) {
   struct Case {
     int index;
     int color;
-    int setField;  // 0 dx, 1 dy, 2 dz
+    std::size_t setField;  // 0 dx, 1 dy, 2 dz
   };
   constexpr Case kCases[] = {{0, 1, 0}, {1, 5, 1}, {2, 4, 2}, {99, 1, 0}, {100, 5, 1}};
   // Two entries: the second must not leave the first one's velocities behind.
@@ -52,7 +49,7 @@ TEST_F(SaverModelTest, GroupsFollowTheIndex) {
       const Particle& p = ps[static_cast<std::size_t>(c.index)];
       EXPECT_EQ(p.color, c.color);
       const std::array<int, 3> v = {p.dx, p.dy, p.dz};
-      for (int f = 0; f < 3; ++f) {
+      for (std::size_t f = 0; f < 3; ++f) {
         if (f == c.setField) {
           EXPECT_NE(v[f], 0);
         } else {
@@ -71,8 +68,8 @@ TEST_F(SaverModelTest, EveryEntryKeepsVelocitiesAndStartsInRange) {
   screenState.randomState = 0x123456;
   for (int entry = 0; entry < 300; ++entry) {
     InitParticles();
-    for (std::size_t i = 0; i < experimentState.particles.size(); ++i) {
-      const Particle& p = experimentState.particles[i];
+    for (std::size_t i = 0; i < saverState.particles.size(); ++i) {
+      const Particle& p = saverState.particles[i];
       const int nonZero = (p.dx != 0) + (p.dy != 0) + (p.dz != 0);
       ASSERT_EQ(nonZero, 1) << "entry " << entry << " particle " << i;
       const int v = p.dx + p.dy + p.dz;
@@ -127,7 +124,7 @@ TEST_F(SaverModelTest, SameSeedRepeatsOnlyWithTheSameLowBits) {
     screenState.randomState = state;
     Randomize(seed);
     InitParticles();
-    return experimentState.particles;
+    return saverState.particles;
   };
   const std::vector<Particle> first = seeded(0x7A1B2C);
   EXPECT_EQ(seeded(0x7A1B2C), first);

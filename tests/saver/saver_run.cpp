@@ -14,11 +14,8 @@ int CountColor(const PageImage& page, int color) {
 }
 
 SaverRun::SaverRun(std::int64_t startCentis) : host(startCentis) {
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  experimentState.particleBound = 100;
-  experimentState.particles.assign(101, {});
-  ResetSaverState();
+  ResetProgramState(host);
+  CreateParticleTable(kParticleBound);
   host.SyncAtLeastEvery(1);
   host.SetSyncHook([this] { Watch(); });
 }
@@ -31,7 +28,7 @@ void SaverRun::Watch() {
   FrameShot shot;
   shot.frame = s.framesBuilt;
   shot.seconds = host.ProgramSeconds();
-  shot.particles = experimentState.particles;
+  shot.particles = s.particles;
   shot.cubeAngle = s.cubeAngle;
   shot.rotationSpeed = s.rotationSpeed;
   shot.paused = s.paused;

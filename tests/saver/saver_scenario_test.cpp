@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "saver/saver.h"
 #include "support/scenario.h"
 
 namespace tropf {
@@ -50,8 +51,8 @@ TEST(SaverScenarioTest, F2ThenAnyKeyReturnsToAFreshBoard) {
   EXPECT_GT(drops[1], 0);
   EXPECT_EQ(screenState.rows, 60);
   EXPECT_EQ(test::TextAt(52, 55, 4), "[F2]");
-  EXPECT_EQ(experimentState.particles.size(), 101u);
-  EXPECT_EQ(experimentState.particles[100].color, 5);  // the saver filled the shared table
+  EXPECT_EQ(saverState.particles.size(), 101u);
+  EXPECT_EQ(saverState.particles[100].color, 5);  // the saver filled the shared table
 }
 
 }  // namespace

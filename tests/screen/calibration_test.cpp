@@ -80,8 +80,7 @@ TEST(Calibration, ScreenSaverShowsAbout60FramesASecond) {
     if (at12 < 0 && s.Seconds() >= 12.0) at12 = saverState.framesBuilt;
   };
   ASSERT_EQ(s.Run([] {
-    experimentState.particleBound = 100;
-    experimentState.particles.assign(101, {});
+    CreateParticleTable(kParticleBound);
     ScreenSaver();
   }),
             0);

@@ -32,7 +32,9 @@ TEST(ConvertTest, EightBitComponentKeepsTheSixBitsOnTopAndSpansTheWholeRange) {
   for (int v = 0; v < 64; ++v) {
     const int eight = EightBitComponent(static_cast<std::uint8_t>(v));
     EXPECT_EQ(eight >> 2, v) << v;
-    if (v > 0) EXPECT_GT(eight, EightBitComponent(static_cast<std::uint8_t>(v - 1))) << v;
+    if (v > 0) {
+      EXPECT_GT(eight, EightBitComponent(static_cast<std::uint8_t>(v - 1))) << v;
+    }
   }
 }
 
@@ -43,7 +45,7 @@ struct EveryColorFrame {
   std::vector<std::uint8_t> pixels;
   FrameView frame;
   EveryColorFrame() {
-    for (int i = 0; i < 256; ++i)
+    for (std::size_t i = 0; i < 256; ++i)
       palette[i] = {std::uint8_t(i & 63), std::uint8_t((i >> 2) & 63), std::uint8_t(63 - (i & 63))};
     for (int i = 0; i < 256; ++i) pixels.push_back(static_cast<std::uint8_t>(i * 77 + 5));  // 77 is odd: all 256
     frame = FrameView{pixels.data(), 16, 16, palette.data(), 13};

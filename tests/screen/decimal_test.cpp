@@ -32,7 +32,9 @@ TEST_P(ReadDecimalCases, GivesTheNearestDoubleOrNothing) {
   const DecimalCase& c = GetParam();
   const std::optional<double> got = ReadDecimal(c.text);
   ASSERT_EQ(got.has_value(), c.want.has_value());
-  if (c.want) EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*c.want)) << *got;
+  if (c.want) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*c.want)) << *got;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +92,9 @@ TEST(ReadDecimal, AgreesWithTheStandardReaderOnRandomTexts) {
     ASSERT_EQ(end, text.data() + text.size()) << text;
     const std::optional<double> got = ReadDecimal(text);
     ASSERT_EQ(got.has_value(), ec == std::errc{}) << text;
-    if (got) ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << text;
+    if (got) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << text;
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "screen/host.h"
 #include "screen/internal.h"
 #include "screen/screen.h"
+#include "support/case_name.h"
 
 namespace tropf {
 namespace {
@@ -48,7 +49,8 @@ class DrawingTest : public ::testing::Test {
   }
   static int At(int x, int y, int page = 0) { return screenState.Page(page)[y * screenState.width + x]; }
   static void ClearPage(int page = 0) {
-    std::memset(screenState.Page(page), 0, static_cast<std::size_t>(screenState.width) * screenState.height);
+    std::memset(screenState.Page(page), 0,
+                static_cast<std::size_t>(screenState.width) * static_cast<std::size_t>(screenState.height));
   }
   static PixelSet Rectangle(int left, int top, int right, int bottom) {
     PixelSet out;
@@ -213,8 +215,7 @@ TEST_P(DrawingLineTest, SetsExactlyTheseFromEitherEnd) {
   EXPECT_EQ(Pixel(screenState.lastX, screenState.lastY), Pixel(c.x1, c.y1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, DrawingLineTest, ::testing::ValuesIn(kLines),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, DrawingLineTest, ::testing::ValuesIn(kLines), test::CaseName());
 
 TEST_F(DrawingTest, VerticalLineOfLengthNSetsNPlusOnePixels) {
   Start(12);
@@ -292,8 +293,7 @@ TEST_P(DrawingClipTest, EndsAtTheEdgePixelOfTheClippingRule) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clipping, DrawingClipTest, ::testing::ValuesIn(kClips),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clipping, DrawingClipTest, ::testing::ValuesIn(kClips), test::CaseName());
 
 TEST_F(DrawingTest, LinesWithFarEndsAreClippedToTheScreen) {
   Start(7);
@@ -553,10 +553,10 @@ TEST(DrawingDefaultPalette, StandardColoursGreysRingsAndBlack) {
       {128, {14, 14, 28}}, {152, {20, 20, 28}}, {176, {0, 0, 16}},  {200, {8, 8, 16}},   {224, {11, 11, 16}},
       {236, {16, 16, 11}}, {247, {11, 12, 16}}, {248, {0, 0, 0}},   {255, {0, 0, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(p13[c.index], c.want) << c.index;
+  for (const auto& c : cases) EXPECT_EQ(p13[static_cast<std::size_t>(c.index)], c.want) << c.index;
   for (const int mode : {7, 12}) {
     const std::array<Rgb, 256> p = DefaultPalette(mode);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], p13[i]) << mode << " " << i;
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(p[i], p13[i]) << mode << " " << i;
   }
 }
 
@@ -658,7 +658,7 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
   for (const int mode : {7, 12, 13}) {
     Start(mode);
     ScreenState& s = screenState;
-    const std::size_t pageBytes = static_cast<std::size_t>(s.width) * s.height;
+    const std::size_t pageBytes = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     // Mark every byte that belongs to no page of the mode.
     for (int p = 0; p < kMaxPages; ++p) {
       const std::size_t from = p < s.pageCount ? pageBytes : 0;
@@ -668,7 +668,9 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
     int viewportsSet = 0, drawingsSeen = 0;  // the run must reach both
 
     for (int i = 0; i < 600; ++i) {
-      for (int p = 0; p < s.pageCount; ++p) std::memcpy(before.data() + p * pageBytes, s.Page(p), pageBytes);
+      for (int p = 0; p < s.pageCount; ++p) {
+        std::memcpy(before.data() + static_cast<std::size_t>(p) * pageBytes, s.Page(p), pageBytes);
+      }
       const int active = s.activePage;
       const int left = s.viewLeft, top = s.viewTop, right = s.viewRight, bottom = s.viewBottom;
       const int op = pick(0, 12);
@@ -712,18 +714,21 @@ TEST_F(DrawingTest, RandomArgumentsNeverWriteOutsideThePages) {
       ASSERT_TRUE(s.activePage >= 0 && s.activePage < s.pageCount && s.visiblePage >= 0 && s.visiblePage < s.pageCount);
       const bool draws = op >= 2 && op <= 9;
       for (int p = 0; p < s.pageCount; ++p) {
-        const std::uint8_t* was = before.data() + p * pageBytes;
+        const std::uint8_t* was = before.data() + static_cast<std::size_t>(p) * pageBytes;
         const std::uint8_t* now = s.Page(p);
         if (p == copiedOnto || std::memcmp(was, now, pageBytes) == 0) continue;
         ASSERT_TRUE(draws && p == active) << "op " << op << " changed page " << p;
         ++drawingsSeen;
+        const auto width = static_cast<std::size_t>(s.width);
+        const auto outsideLeft = static_cast<std::size_t>(left), outsideRightFrom = static_cast<std::size_t>(right + 1);
         for (int y = 0; y < s.height; ++y) {
-          const std::size_t row = static_cast<std::size_t>(y) * s.width;
+          const std::size_t row = static_cast<std::size_t>(y) * width;
           if (y < top || y > bottom) {
-            ASSERT_EQ(std::memcmp(was + row, now + row, s.width), 0) << "op " << op << " row " << y;
+            ASSERT_EQ(std::memcmp(was + row, now + row, width), 0) << "op " << op << " row " << y;
           } else {
-            ASSERT_EQ(std::memcmp(was + row, now + row, left), 0) << "op " << op << " row " << y;
-            ASSERT_EQ(std::memcmp(was + row + right + 1, now + row + right + 1, s.width - right - 1), 0)
+            ASSERT_EQ(std::memcmp(was + row, now + row, outsideLeft), 0) << "op " << op << " row " << y;
+            ASSERT_EQ(std::memcmp(was + row + outsideRightFrom, now + row + outsideRightFrom, width - outsideRightFrom),
+                      0)
                 << "op " << op << " row " << y;
           }
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/cp437.h"
+#include "support/case_name.h"
 
 namespace tropf {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 struct FontCase {
   const char* name;
   const std::uint8_t* glyphs;
-  int height;
-  int upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell
+  std::size_t height;
+  std::size_t upperHalfRows;  // rows of "▀"; "▄" fills the rest of the cell
   friend void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -30,7 +31,7 @@ const FontCase kFonts[] = {
 };
 
 std::vector<std::uint8_t> Glyph(const FontCase& f, std::uint8_t b) {
-  const std::uint8_t* g = f.glyphs + static_cast<std::size_t>(b) * static_cast<std::size_t>(f.height);
+  const std::uint8_t* g = f.glyphs + static_cast<std::size_t>(b) * f.height;
   return {g, g + f.height};
 }
 
@@ -40,9 +41,9 @@ class FontTest : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(FontTest, BlocksAndBoxLinesHaveTheirShapes) {
   const FontCase& f = GetParam();
-  const int h = f.height;
+  const std::size_t h = f.height;
   std::vector<std::uint8_t> full(h, 0xFF), upper(h, 0x00), lower(h, 0xFF), bar(h, 0x18);
-  for (int r = 0; r < f.upperHalfRows; ++r) {
+  for (std::size_t r = 0; r < f.upperHalfRows; ++r) {
     upper[r] = 0xFF;
     lower[r] = 0x00;
   }
@@ -56,7 +57,7 @@ TEST_P(FontTest, BlocksAndBoxLinesHaveTheirShapes) {
   const std::vector<std::uint8_t> dash = Glyph(f, Byte("─"_cp437));
   const std::vector<std::uint8_t> corner = Glyph(f, Byte("└"_cp437));
   int lineRows = 0;
-  for (int r = 0; r < h; ++r) {
+  for (std::size_t r = 0; r < h; ++r) {
     ASSERT_TRUE(dash[r] == 0x00 || dash[r] == 0xFF) << "row " << r;
     if (dash[r] == 0xFF) {
       ++lineRows;
@@ -90,8 +91,8 @@ TEST_P(FontTest, LettersSitOnTheBaselineAndDescendersGoBelow) {
   const auto lastInkRow = [&](std::string_view ch) {
     const std::vector<std::uint8_t> g = Glyph(f, Byte(ch));
     int last = -1;
-    for (int r = 0; r < f.height; ++r) {
-      if (g[r] != 0) last = r;
+    for (std::size_t r = 0; r < f.height; ++r) {
+      if (g[r] != 0) last = static_cast<int>(r);
     }
     return last;
   };
@@ -102,8 +103,7 @@ TEST_P(FontTest, LettersSitOnTheBaselineAndDescendersGoBelow) {
   EXPECT_GT(lastInkRow("_"), baseline);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFonts, FontTest, ::testing::ValuesIn(kFonts),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothFonts, FontTest, ::testing::ValuesIn(kFonts), test::CaseName());
 
 }  // namespace
 }  // namespace tropf

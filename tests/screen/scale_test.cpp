@@ -76,7 +76,9 @@ TEST(SharpBilinear, NoSourceLineIsVisiblyWiderThanItsNeighbours) {
         EXPECT_EQ(s.second, s.first + 1);  // only neighbours are mixed
         ++mixedAt[static_cast<std::size_t>(s.first)];
       }
-      if (i > 0) EXPECT_GE(s.first, samples[i - 1].first);
+      if (i > 0) {
+        EXPECT_GE(s.first, samples[i - 1].first);
+      }
     }
     if (c.dst >= c.src) {
       // Enlarged: at most two mixed output pixels at a boundary between two

@@ -1,7 +1,13 @@
 // Modes, text grid and text output.
+#include <cmath>
 #include <cstring>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "screen/internal.h"
+#include "support/case_name.h"
+#include "support/fixed6_oracle.h"
 #include "support/screen_fixture.h"
 #include "support/text_reader.h"
 
@@ -132,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintTextLayout,
                                            PrintCase{"oneTooLongMovesDown", 71, 11, 11, 1, 11, 12},
                                            PrintCase{"column1WrapsAtLastColumn", 1, 85, 10, 1, 11, 6},
                                            PrintCase{"shortFits", 5, 3, 10, 5, 10, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(Mode12Test, CharacterAfterFullRowGoesToNextRow) {
   Locate(3, 78);
@@ -199,6 +205,84 @@ TEST(FormatFixed6, RoundsTheSixteenDigitValueAtTheSixthDecimal) {
     std::string want = c.text;
     if (want[0] == '%') want = " " + want;
     EXPECT_EQ(FormatFixed6(c.value), want) << c.value;
+  }
+}
+
+// Floats whose formatting turns on a rounding: halfway points at the sixth
+// decimal, the edge of the whole numbers, where 16 digits stop being exact.
+std::vector<float> Fixed6EdgeValues() {
+  std::vector<float> values;
+  for (const float centre : {0.0078125f, 5e-7f, 0.9999995f, 9.9999995f, 3.1415925f, 0x1p23f, 0x1p24f, 1e15f, 1e16f,
+                             1e17f, 0x1p60f, 3.4028235e38f, 1.4e-45f}) {
+    float v = centre;
+    for (int i = 0; i < 64; ++i) v = std::nextafter(v, 0.0f);
+    for (int i = 0; i < 129; ++i, v = std::nextafter(v, INFINITY)) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  return values;
+}
+
+TEST(FormatFixed6, AgreesWithTheSixteenDigitRuleOverEveryKindOfFloat) {
+  std::vector<float> values = Fixed6EdgeValues();
+  // Every 4099th bit pattern: every exponent, subnormals, both signs,
+  // infinities and NaNs.
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+    const auto b = static_cast<std::uint32_t>(bits);
+    float v = 0;
+    std::memcpy(&v, &b, sizeof v);
+    values.push_back(v);
+  }
+  values.push_back(INFINITY);
+  values.push_back(-INFINITY);
+  std::vector<std::string> wrong;
+  for (const float v : values) {
+    const std::string got = FormatFixed6(v), want = test::Fixed6Oracle(v);
+    if (got != want && wrong.size() < 5) wrong.push_back(std::to_string(v) + ": " + got + " instead of " + want);
+  }
+  EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+}
+
+// Every glyph in every colour of every grid, all over the grid (the last
+// column and the last row included), in runs of 1 to 7 cells: the fast cell
+// paths leave the page the general one leaves.
+TEST_F(ScreenTest, FastCellPathsDrawWhatTheGeneralPathDraws) {
+  struct Grid {
+    int mode, columns, rows;
+  };
+  for (const Grid g : {Grid{7, 40, 25}, Grid{12, 80, 30}, Grid{12, 80, 60}, Grid{13, 40, 25}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << g.mode << " " << g.columns << "x" << g.rows);
+    SetScreenMode(g.mode);
+    SetTextGrid(g.columns, g.rows);
+    const std::size_t bytes =
+        static_cast<std::size_t>(screenState.width) * static_cast<std::size_t>(screenState.height);
+    std::uint8_t* const page = screenState.Page(0);
+    std::vector<std::uint8_t> general(bytes);
+    int mismatches = 0;
+    for (int color = 0; color <= screenState.colorMax; ++color) {
+      SetTextColor(color);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < bytes; ++i) page[i] = static_cast<std::uint8_t>(i * 7 + 3);  // something under
+        int glyph = color;
+        int run = 1;
+        for (int row = 1; row <= g.rows; ++row) {
+          for (int column = 1; column <= g.columns; column += run, run = run % 7 + 1) {
+            std::string text;
+            for (int k = 0; k < run && column + k <= g.columns; ++k) text += static_cast<char>(glyph++ % 256);
+            Locate(row, column);
+            if (pass == 0) {
+              detail::DrawCellsAnyHeight(text);
+            } else {
+              detail::DrawCells(text);
+            }
+          }
+        }
+        if (pass == 0) std::memcpy(general.data(), page, bytes);
+      }
+      if (std::memcmp(general.data(), page, bytes) != 0) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "colours whose cells differ";
   }
 }
 

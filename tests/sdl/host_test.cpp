@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "screen/charges.h"
 #include "screen/keys.h"
@@ -50,9 +52,9 @@ class OffscreenHost : public ::testing::Test {
     setenv("TROPFMEISTER_PRESENT", "surface", 1);
   }
 
-  SdlHost& Open(Options o = {}) {
+  SdlHost& Open(Options o = {}, RealTime* realTime = nullptr) {
     if (o.scale == 0) o.scale = 1;
-    host_.emplace(o);
+    host_.emplace(o, realTime);
     StartScreenServices(*host_);
     return *host_;
   }
@@ -66,12 +68,13 @@ class OffscreenHost : public ::testing::Test {
     for (int i = 0; i < ms * 10; ++i) Charge(100'000);
   }
 
-  static void PushKey(SDL_Scancode sc, SDL_Keycode sym, const char* text = nullptr) {
+  static void PushKey(SDL_Scancode sc, SDL_Keycode sym, const char* text = nullptr, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.keysym.scancode = sc;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
     if (text != nullptr) {
       SDL_Event t{};
@@ -113,9 +116,85 @@ TEST_F(OffscreenHost, AfterAStallTheMachineSkipsAheadInsteadOfRacing) {
   EXPECT_GE(took, 0.25);  // racing would have taken the first 0.5 s of work at once
 }
 
+// Real time that passes only while the host waits, by as long as it asks to.
+struct FakeRealTime : RealTime {
+  std::int64_t ns = 0;
+  std::int64_t NowNs() override { return ns; }
+  std::int64_t WallNs() override { return 1'700'000'000'000'000'000 + ns; }  // a November afternoon
+  bool WaitEvent(SDL_Event& e, int ms) override {
+    if (SDL_PollEvent(&e) != 0) return true;
+    ns += (ms < 0 ? 1000 : ms) * 1'000'000LL;
+    return false;
+  }
+  double Seconds() const { return static_cast<double>(ns) * 1e-9; }
+};
+
+TEST_F(OffscreenHost, AtAnySpeedTheMachineTimePassesAtThatMultipleOfRealTime) {
+  for (const double speed : {0.25, 1.0, 4.0, 100.0}) {
+    SCOPED_TRACE(speed);
+    FakeRealTime clock;
+    Options o;
+    o.speed = speed;
+    Open(o, &clock);
+    double took = 0;
+    RunScreenProgram(*host_, [&] {
+      SetScreenMode(12);
+      const double t0 = clock.Seconds();
+      Work(2000);
+      took = clock.Seconds() - t0;
+    });
+    EXPECT_NEAR(took, 2.0 / speed, 0.005);
+    host_.reset();
+  }
+}
+
+TEST_F(OffscreenHost, WaitsAndTheTimeOfDayFollowTheSpeed) {
+  for (const double speed : {0.5, 4.0, kMaxSpeed}) {
+    SCOPED_TRACE(speed);
+    FakeRealTime clock;
+    Options o;
+    o.speed = speed;
+    Open(o, &clock);
+    double took = 0, told = 0;
+    RunScreenProgram(*host_, [&] {
+      SetScreenMode(12);
+      const double t0 = clock.Seconds();
+      const float tod0 = TimerSeconds();
+      SleepSeconds(6);  // 109 ticks of the PC clock: 5.99 s of program time
+      took = clock.Seconds() - t0;
+      told = TimerSeconds() - tod0;
+    });
+    const double rate = std::isinf(speed) ? 1.0 : speed;  // max has no clock to scale
+    EXPECT_NEAR(took, 109 / 18.2065 / rate, 0.06 / rate);
+    EXPECT_NEAR(told, 109 / 18.2065, 0.1);
+    host_.reset();
+  }
+}
+
+TEST_F(OffscreenHost, CtrlF11AndCtrlF12StepTheSpeedAndTheTitleShowsIt) {
+  FakeRealTime clock;
+  Open({}, &clock);
+  std::vector<std::string> titles;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    for (const SDL_Scancode sc : {SDL_SCANCODE_F12, SDL_SCANCODE_F12, SDL_SCANCODE_F11, SDL_SCANCODE_F11,
+                                  SDL_SCANCODE_F11, SDL_SCANCODE_F11, SDL_SCANCODE_F11}) {
+      PushKey(sc, SDL_SCANCODE_TO_KEYCODE(sc), nullptr, KMOD_LCTRL);
+      Work(20);  // long enough at any of these speeds for real time to pass and the events to come in
+      titles.push_back(SDL_GetWindowTitle(host_->Window()));
+    }
+  });
+  const std::vector<std::string> expected = {"Tropfmeister \u2014 2\u00D7",   "Tropfmeister \u2014 4\u00D7",
+                                             "Tropfmeister \u2014 2\u00D7",   "Tropfmeister",
+                                             "Tropfmeister \u2014 0.5\u00D7", "Tropfmeister \u2014 0.25\u00D7",
+                                             "Tropfmeister \u2014 0.25\u00D7"};
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(screenState.keyCount, 0);  // the program saw none of them
+}
+
 TEST_F(OffscreenHost, TurboDoesNotPace) {
   Options o;
-  o.turbo = true;
+  o.speed = kMaxSpeed;
   Open(o);
   double took = 0;
   RunScreenProgram(*host_, [&] {

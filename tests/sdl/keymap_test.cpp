@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/headless/headless_host.h"
+#include "support/case_name.h"
 
 namespace tropf::sdl {
 namespace {
@@ -261,8 +262,7 @@ TEST_P(KeyTranslation, GivesTheKeysOfAPcKeyboard) {
   EXPECT_EQ(sink.actions, c.actions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslation, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslation, ::testing::ValuesIn(kCases), test::CaseName());
 
 TEST(KeyTranslationEvents, OtherEventsAreNotKeys) {
   Recorder sink;

@@ -25,7 +25,14 @@ TEST(CommandLine, OptionsTouchOnlyTheHost) {
       {{"--fullscreen"}, with([](Options& o) { o.fullscreen = true; })},
       {{"--scale", "3"}, with([](Options& o) { o.scale = 3; })},
       {{"--scale=16"}, with([](Options& o) { o.scale = 16; })},
-      {{"--turbo", "--square-pixels"}, with([](Options& o) { o.turbo = o.squarePixels = true; })},
+      {{"--turbo", "--square-pixels"}, with([](Options& o) {
+         o.speed = kMaxSpeed;
+         o.squarePixels = true;
+       })},
+      {{"--speed", "max"}, with([](Options& o) { o.speed = kMaxSpeed; })},
+      {{"--speed", "4"}, with([](Options& o) { o.speed = 4; })},
+      {{"--speed=0.1"}, with([](Options& o) { o.speed = 0.1; })},
+      {{"--speed", "1000"}, with([](Options& o) { o.speed = 1000; })},
       {{"--help"}, with([](Options& o) { o.help = true; })},
       {{"--version"}, with([](Options& o) { o.version = true; })},
       {{"--scale", "1", "--scale", "2"}, with([](Options& o) { o.scale = 2; })},
@@ -36,7 +43,7 @@ TEST(CommandLine, OptionsTouchOnlyTheHost) {
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.options.fullscreen, c.expected.fullscreen);
     EXPECT_EQ(r.options.scale, c.expected.scale);
-    EXPECT_EQ(r.options.turbo, c.expected.turbo);
+    EXPECT_EQ(r.options.speed, c.expected.speed);
     EXPECT_EQ(r.options.squarePixels, c.expected.squarePixels);
     EXPECT_EQ(r.options.help, c.expected.help);
     EXPECT_EQ(r.options.version, c.expected.version);
@@ -48,9 +55,12 @@ TEST(CommandLine, BadOptionOrValueIsNamedOnOneLine) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {{"--bogus"}, "'--bogus'"},    {{"extra"}, "'extra'"},    {{"--turbo", "-x"}, "'-x'"},
-      {{"--scale"}, "--scale"},      {{"--scale", "0"}, "'0'"}, {{"--scale", "17"}, "'17'"},
-      {{"--scale", "two"}, "'two'"}, {{"--scale=2x"}, "'2x'"},  {{"--scale", "-1"}, "'-1'"},
+      {{"--bogus"}, "'--bogus'"},      {{"extra"}, "'extra'"},        {{"--turbo", "-x"}, "'-x'"},
+      {{"--scale"}, "--scale"},        {{"--scale", "0"}, "'0'"},     {{"--scale", "17"}, "'17'"},
+      {{"--scale", "two"}, "'two'"},   {{"--scale=2x"}, "'2x'"},      {{"--scale", "-1"}, "'-1'"},
+      {{"--speed"}, "--speed"},        {{"--speed", "0"}, "'0'"},     {{"--speed", "-1"}, "'-1'"},
+      {{"--speed", "abc"}, "'abc'"},   {{"--speed", "1e9"}, "'1e9'"}, {{"--speed=0.09"}, "'0.09'"},
+      {{"--speed", "1001"}, "'1001'"},
   };
   for (const auto& c : cases) {
     const ParsedOptions r = ParseOptions(c.args);
@@ -62,7 +72,8 @@ TEST(CommandLine, BadOptionOrValueIsNamedOnOneLine) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
-  for (const char* o : {"--fullscreen", "--scale N", "--turbo", "--square-pixels", "--help", "--version"}) {
+  for (const char* o :
+       {"--fullscreen", "--scale N", "--speed X", "--turbo", "--square-pixels", "--help", "--version"}) {
     EXPECT_NE(usage.find(o), std::string::npos) << o;
   }
 }

@@ -57,9 +57,7 @@ Scenario& Scenario::Script(std::string_view replayScript) {
 int Scenario::Run() { return Run(nullptr); }
 
 int Scenario::Run(const std::function<void()>& body) {
-  StartScreenServices(host);
-  experimentState = ExperimentState{};
-  ResetSaverState();
+  ResetProgramState(host);
   experimentState.onStep = onStep;
   host.SetSyncHook(onSync);
   const int status = body ? RunScreenProgram(host, body) : RunProgram(host);

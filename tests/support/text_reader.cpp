@@ -12,6 +12,11 @@ namespace tropf::test {
 
 namespace {
 
+// The characters beyond ASCII that the program prints. A constant of its own:
+// clang 14 crashes when this literal stands inside the lambda below, whose call
+// it tries to evaluate while compiling.
+constexpr auto kProgramCharacters = "äöüß│└─█▀▄"_cp437;
+
 // The order in which bytes are tried against a cell: printable ASCII, then the
 // program's other characters, then every remaining byte from the lowest.
 const std::array<std::uint8_t, 256>& CandidateOrder() {
@@ -26,7 +31,7 @@ const std::array<std::uint8_t, 256>& CandidateOrder() {
       }
     };
     for (int b = 0x20; b <= 0x7E; ++b) add(b);
-    for (const char c : std::string_view("äöüß│└─█▀▄"_cp437)) add(static_cast<unsigned char>(c));
+    for (const char c : kProgramCharacters.view()) add(static_cast<unsigned char>(c));
     for (int b = 0; b < 256; ++b) add(b);
     return o;
   }();

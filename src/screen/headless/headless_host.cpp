@@ -36,12 +36,10 @@ void HeadlessHost::Key(double atSeconds, KeyCode key) {
 void HeadlessHost::KeyDown(double atSeconds) { AddEvent(EventAt(atSeconds, ScriptEvent::Kind::KeyDown)); }
 
 void HeadlessHost::Type(double atSeconds, std::string_view cp437) {
-  for (const char c : cp437) {
-    ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Key);
-    e.key = KeyCode{static_cast<std::uint8_t>(c), 0};
-    e.waitsForRoom = true;
-    AddEvent(std::move(e));
-  }
+  if (cp437.empty()) return;
+  ScriptEvent e = EventAt(atSeconds, ScriptEvent::Kind::Type);
+  e.text = std::string(cp437);
+  AddEvent(std::move(e));
 }
 
 void HeadlessHost::Shot(double atSeconds, std::string path) {
@@ -60,19 +58,41 @@ std::int64_t HeadlessHost::TimeOfDayCentis() { return TimeOfDayMicros() / 10000;
 
 std::int64_t HeadlessHost::Ticks() { return TicksAtMicros(TimeOfDayMicros()); }
 
+bool HeadlessHost::HaveEvent() {
+  if (events_.empty() && source_) {
+    ScriptEvent e;
+    if (source_(e)) {
+      events_.push_back(std::move(e));
+    } else {
+      source_ = nullptr;
+    }
+  }
+  return !events_.empty();
+}
+
 void HeadlessHost::Deliver(bool force) {
-  while (!events_.empty() && events_.front().atNs <= MachineNs()) {
-    const ScriptEvent& next = events_.front();
+  while (HaveEvent() && events_.front().atNs <= MachineNs()) {
+    ScriptEvent& next = events_.front();
     // Typed text waits for room; so does a key pressed at the same instant
     // after it (type 500, then key Enter).
-    const bool waits = next.kind == ScriptEvent::Kind::Key && (next.waitsForRoom || next.atNs == typedAtNs_);
-    if (next.waitsForRoom) typedAtNs_ = next.atNs;
+    const bool typed = next.kind == ScriptEvent::Kind::Type;
+    const bool waits = typed || (next.kind == ScriptEvent::Kind::Key && next.atNs == typedAtNs_);
+    if (typed) typedAtNs_ = next.atNs;
     if (waits && !KeyBufferHasRoom() && !force) break;
     force = false;
+    if (typed) {
+      PushKey(KeyCode{static_cast<std::uint8_t>(next.text[typed_]), 0});
+      if (++typed_ == next.text.size()) {
+        typed_ = 0;
+        events_.pop_front();
+      }
+      continue;
+    }
     const ScriptEvent e = std::move(events_.front());
     events_.pop_front();
     switch (e.kind) {
       case ScriptEvent::Kind::Key: PushKey(e.key); break;
+      case ScriptEvent::Kind::Type: break;
       case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
         if (!shotWriter_ || !shotWriter_(e.path, VisibleFrame())) {
@@ -85,10 +105,10 @@ void HeadlessHost::Deliver(bool force) {
   }
 }
 
-std::int64_t HeadlessHost::NextSync() const {
+std::int64_t HeadlessHost::NextSync() {
   const std::int64_t now = MachineNs();
   std::int64_t next = kNever;
-  if (!events_.empty()) {
+  if (HaveEvent()) {
     next = events_.front().atNs;
   } else if (endWhenDone_) {
     next = now;  // end at the next sync point
@@ -98,10 +118,10 @@ std::int64_t HeadlessHost::NextSync() const {
 }
 
 std::int64_t HeadlessHost::Sync() {
-  if (endWhenDone_ && events_.empty() && finishing_) throw ProgramExit{0};
+  if (endWhenDone_ && finishing_ && !HaveEvent()) throw ProgramExit{0};
   Deliver();
   if (hook_) hook_();
-  if (endWhenDone_ && events_.empty()) finishing_ = true;
+  if (endWhenDone_ && !HaveEvent()) finishing_ = true;
   return NextSync();
 }
 
@@ -112,7 +132,7 @@ void HeadlessHost::WaitForTickOrEvent() {
   // Past the day's last tick the count restarts at midnight.
   const std::int64_t untilTick = (nextTick < kDayMicros ? nextTick : kDayMicros) - tod;
   const std::int64_t tickAt = (now / 1000 + untilTick) * 1000;
-  if (!events_.empty() && events_.front().atNs <= tickAt) {
+  if (HaveEvent() && events_.front().atNs <= tickAt) {
     AdvanceMachineClock(events_.front().atNs);
     Deliver(true);
   } else {
@@ -121,7 +141,7 @@ void HeadlessHost::WaitForTickOrEvent() {
 }
 
 void HeadlessHost::WaitForEvent() {
-  if (events_.empty()) throw ProgramExit{0};  // nothing can ever come: the script has run out
+  if (!HaveEvent()) throw ProgramExit{0};  // nothing can ever come: the script has run out
   AdvanceMachineClock(events_.front().atNs);
   Deliver(true);
 }

@@ -14,13 +14,14 @@
 namespace tropf {
 
 struct ScriptEvent {
-  enum class Kind { Key, KeyDown, Shot, Quit };
+  // Type: the characters of `text` one after another from that instant, each
+  // waiting while the key buffer is full, so that a typed text goes in whole as
+  // the program takes its keys.
+  enum class Kind { Key, KeyDown, Type, Shot, Quit };
   std::int64_t atNs = 0;  // program time since start
   Kind kind = Kind::Key;
-  KeyCode key{};  // Kind::Key
-  // A typed character waits while the key buffer is full, so that a typed text
-  // goes in whole as the program takes its keys (Kind::Key).
-  bool waitsForRoom = false;
+  KeyCode key{};     // Kind::Key
+  std::string text;  // Kind::Type: code page 437 bytes, none of them NUL
   std::string path;  // Kind::Shot
 };
 
@@ -31,6 +32,11 @@ class HeadlessHost : public Host {
 
   // Events must come in non-decreasing time; equal times act in the order added.
   void AddEvent(ScriptEvent e);
+  // Where the events after the added ones come from, one at a time as the
+  // program reaches them: the source gives the next event, or false when
+  // there is none left. It may throw ProgramExit.
+  using EventSource = std::function<bool(ScriptEvent&)>;
+  void SetEventSource(EventSource source) { source_ = std::move(source); }
   void Key(double atSeconds, KeyCode key);
   void KeyDown(double atSeconds);  // a modifier alone
   // The characters one after another at that instant, each waiting for room
@@ -84,12 +90,17 @@ class HeadlessHost : public Host {
   // buffer (where it is lost), as when the program waits with a full buffer.
   void Deliver(bool force = false);
   // Where the next sync falls: the next event, or the end, or the option's step.
-  std::int64_t NextSync() const;
+  std::int64_t NextSync();
+  // Takes the next event from the source when none is waiting; false when
+  // there is none at all.
+  bool HaveEvent();
   // Whether the screen services are bound to this host now.
   bool bound() const { return IsCurrentHost(*this); }
 
   std::int64_t startMicros_;
   std::deque<ScriptEvent> events_;
+  EventSource source_;
+  std::size_t typed_ = 0;  // characters of the front Type event pressed so far
   std::vector<std::int64_t> beeps_;
   std::function<void()> hook_;
   ShotWriter shotWriter_;

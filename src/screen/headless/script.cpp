@@ -6,6 +6,7 @@
 #include "screen/cp437.h"
 #include "screen/decimal.h"
 #include "screen/keys.h"
+#include "screen/quote.h"
 
 namespace tropf {
 
@@ -43,8 +44,6 @@ std::string Lower(std::string_view s) {
   }
   return out;
 }
-
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
@@ -96,24 +95,70 @@ std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   return ((static_cast<std::int64_t>(fields[0]) * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
 }
 
-ScriptParse ParseScript(std::string_view text) {
-  ScriptParse result;
-  std::int64_t lastNs = 0;
-  int lineNumber = 0;
-  const auto fail = [&](std::string message) {
-    result.events.clear();
-    result.errorLine = lineNumber;
-    result.error = std::move(message);
-    return result;
-  };
+namespace {
 
+enum class LineRead { Line, End, TooLong };
+
+// The next line into reader.line, without its line end.
+LineRead ReadLine(ScriptReader& r) {
+  r.line.clear();
+  bool any = false;
+  for (;;) {
+    const int c = r.in != nullptr             ? r.in->sbumpc()
+                  : r.textPos < r.text.size() ? static_cast<unsigned char>(r.text[r.textPos++])
+                                              : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) return any ? LineRead::Line : LineRead::End;
+    any = true;
+    if (c == '\n') return LineRead::Line;
+    if (r.line.size() == kMaxScriptLine) return LineRead::TooLong;
+    r.line.push_back(static_cast<char>(c));
+  }
+}
+
+// A type line's text in code page 437; the tab is the Tab key.
+std::optional<std::string> TypedBytes(std::string_view text, std::string& why) {
+  std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t newline = text.find('\n', pos);
-    const std::size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
-    std::string_view line = text.substr(pos, lineEnd - pos);
-    pos = lineEnd + 1;
-    ++lineNumber;
+    const std::size_t start = pos;
+    const auto cp = DecodeUtf8(text, pos);
+    if (!cp) {
+      why = "type: " + QuoteInput(text) + " is not UTF-8";
+      return std::nullopt;
+    }
+    const std::string_view character = text.substr(start, pos - start);
+    if (*cp == 0) {
+      why = "type: the character NUL cannot be typed";
+      return std::nullopt;
+    }
+    const auto b = *cp == '\t' ? std::optional<std::uint8_t>(9) : Cp437FromUnicode(*cp);
+    if (!b) {
+      why = "type: the character " + QuoteInput(character) + " has no code page 437 form";
+      return std::nullopt;
+    }
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
+  if (r.errorLine != 0) return false;
+  const auto fail = [&](std::string message) {
+    r.errorLine = r.lineNumber;
+    r.error = std::move(message);
+    return false;
+  };
+  for (;;) {
+    const LineRead read = ReadLine(r);
+    if (read == LineRead::End) return false;
+    ++r.lineNumber;
+    if (read == LineRead::TooLong) {
+      return fail("the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    }
+    std::string_view line = r.line;
+    if (r.lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // byte-order mark
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
     std::string_view rest = TrimFront(line);
@@ -121,17 +166,18 @@ ScriptParse ParseScript(std::string_view text) {
 
     const std::string_view timeWord = TakeWord(rest);
     const auto seconds = ParseSeconds(timeWord);
-    if (!seconds) return fail("the time " + Quoted(timeWord) + " is not a number of seconds");
-    if (*seconds > kMaxSeconds) return fail("the time " + Quoted(timeWord) + " is too large");
+    if (!seconds) return fail("the time " + QuoteInput(timeWord) + " is not a number of seconds");
+    if (*seconds > kMaxSeconds) return fail("the time " + QuoteInput(timeWord) + " is too large");
     const auto atNs = static_cast<std::int64_t>(std::llround(*seconds * 1e9));
-    if (atNs < lastNs) return fail("the time " + Quoted(timeWord) + " is earlier than the line before");
-    lastNs = atNs;
+    if (atNs < r.lastNs) return fail("the time " + QuoteInput(timeWord) + " is earlier than the line before");
+    r.lastNs = atNs;
 
     rest = TrimFront(rest);
-    const std::string command = Lower(TakeWord(rest));
+    const std::string_view commandWord = TakeWord(rest);
+    const std::string command = Lower(commandWord);
     const std::string_view argument = TrimFront(rest);
 
-    ScriptEvent event;
+    event = ScriptEvent{};
     event.atNs = atNs;
     if (command == "key") {
       const std::string_view name = TrimBack(argument);
@@ -142,35 +188,41 @@ ScriptParse ParseScript(std::string_view text) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = *key;
       } else {
-        return fail("unknown key name " + Quoted(name));
+        return fail("unknown key name " + QuoteInput(name));
       }
-      result.events.push_back(event);
     } else if (command == "type") {
       if (argument.empty()) return fail("type needs the characters to type");
-      const auto bytes = Utf8ToCp437(argument);
-      if (!bytes) return fail("type: a character has no code page 437 form");
-      for (const char c : *bytes) {
-        event.kind = ScriptEvent::Kind::Key;
-        event.key = KeyCode{static_cast<std::uint8_t>(c), 0};
-        event.waitsForRoom = true;
-        if (event.key.ch == 0) return fail("type: the character NUL cannot be typed");
-        result.events.push_back(event);
-      }
+      std::string why;
+      auto bytes = TypedBytes(argument, why);
+      if (!bytes) return fail(why);
+      event.kind = ScriptEvent::Kind::Type;
+      event.text = std::move(*bytes);
     } else if (command == "shot") {
       const std::string_view path = Trim(argument);
       if (path.empty()) return fail("shot needs a file name");
       event.kind = ScriptEvent::Kind::Shot;
       event.path = std::string(path);
-      result.events.push_back(event);
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
-      result.events.push_back(event);
     } else if (command.empty()) {
       return fail("a command (key, type, shot or quit) must follow the time");
     } else {
-      return fail("unknown command " + Quoted(command) + " (key, type, shot or quit)");
+      return fail("unknown command " + QuoteInput(commandWord) + " (key, type, shot or quit)");
     }
+    return true;
+  }
+}
+
+ScriptParse ParseScript(std::string_view text) {
+  ScriptReader reader(text);
+  ScriptParse result;
+  ScriptEvent event;
+  while (NextScriptEvent(reader, event)) result.events.push_back(std::move(event));
+  if (reader.errorLine != 0) {
+    result.events.clear();
+    result.errorLine = reader.errorLine;
+    result.error = std::move(reader.error);
   }
   return result;
 }

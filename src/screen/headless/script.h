@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,32 @@
 
 namespace tropf {
 
+// The longest script line read, in bytes; a longer one is a script error.
+inline constexpr std::size_t kMaxScriptLine = 64 * 1024;
+
+// Reads a script line by line as the replay reaches it, so that a script of any
+// length needs no more memory than its longest line.
+struct ScriptReader {
+  explicit ScriptReader(std::streambuf& input) : in(&input) {}
+  // A script held in memory: read without a stream buffer, so that a build
+  // that needs no streams (the browser's) links none.
+  explicit ScriptReader(std::string_view input) : text(input) {}
+  std::streambuf* in = nullptr;
+  std::string_view text;    // read when `in` is null
+  std::size_t textPos = 0;  // how much of it is read
+  int lineNumber = 0;       // of the line read last
+  std::int64_t lastNs = 0;  // its time
+  int errorLine = 0;        // 1-based line of the first error; 0 while the script reads well
+  std::string error;        // what is wrong with that line (input quoted and escaped)
+  std::string line;         // the line being read
+};
+
+// The event of the next line that has one; false at the end of the script or
+// at a line that cannot be read (reader.errorLine and reader.error say which
+// and why). A UTF-8 byte-order mark at the very start is skipped. A typed text
+// is one event (Kind::Type) holding its code page 437 bytes.
+bool NextScriptEvent(ScriptReader& reader, ScriptEvent& event);
+
 struct ScriptParse {
   std::vector<ScriptEvent> events;
   int errorLine = 0;  // 1-based line of the first error; 0 when the script was read
@@ -28,7 +55,7 @@ struct ScriptParse {
   bool ok() const { return errorLine == 0; }
 };
 
-// Reads a script (UTF-8). Shot paths are given as written.
+// Reads a whole script (UTF-8) held in memory. Shot names are given as written.
 ScriptParse ParseScript(std::string_view text);
 
 // The key of a key name: KeyByName's names, and Shift with a letter or Tab.

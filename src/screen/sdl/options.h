@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "screen/speed.h"
+
 namespace tropf::sdl {
 
 inline constexpr const char* kVersion = "1.0.0";
 
 struct Options {
   bool fullscreen = false;
-  int scale = 0;  // window size as scale x 640 x 480; 0 picks one that fits the desktop
-  bool turbo = false;
+  int scale = 0;     // window size as scale x 640 x 480; 0 picks one that fits the desktop
+  double speed = 1;  // a multiple of the emulated PC's speed; kMaxSpeed (--turbo) is unpaced
   bool squarePixels = false;
   bool help = false;
   bool version = false;

@@ -15,11 +15,24 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;        // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
-constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
-constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
+constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+
+class SteadyRealTime : public RealTime {
+ public:
+  std::int64_t NowNs() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  std::int64_t WallNs() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  bool WaitEvent(SDL_Event& e, int ms) override {
+    return (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
+  }
+};
 
 bool IsNoDisplayDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -27,8 +40,14 @@ bool IsNoDisplayDriver(const char* driver) {
 
 }  // namespace
 
-SdlHost::SdlHost(const Options& options)
-    : options_(options), keys_(static_cast<KeySink&>(*this)), start_(std::chrono::steady_clock::now()) {
+SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options), keys_(static_cast<KeySink&>(*this)) {
+  if (realTime == nullptr) {
+    ownRealTime_ = std::make_unique<SteadyRealTime>();
+    realTime = ownRealTime_.get();
+  }
+  realTime_ = realTime;
+  startNs_ = realTime_->NowNs();
+  pace_ = StartPace(options.speed, 0, 0);
   // SDL would quietly fall back to a driver without any display; that only
   // counts when the user asked for it.
   // An empty SDL_VIDEODRIVER asks for nothing: SDL then tries every driver.
@@ -59,8 +78,8 @@ SdlHost::SdlHost(const Options& options)
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow("Tropfmeister", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+  window_ = SDL_CreateWindow(TitleAtSpeed(options.speed).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             640 * scale, 480 * scale, flags);
   if (window_ == nullptr) {
     const std::string why = SDL_GetError();
     SDL_Quit();
@@ -85,9 +104,17 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-std::int64_t SdlHost::NowNs() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+std::int64_t SdlHost::NowNs() const { return realTime_->NowNs() - startNs_; }
+
+bool SdlHost::WaitEvent(SDL_Event& e, int ms) { return realTime_->WaitEvent(e, ms); }
+
+void SdlHost::ChangeSpeed(double speed) {
+  if (speed == pace_.speed) return;
+  SetPaceSpeed(pace_, speed, NowNs(), MachineNs());
+  UpdateTitle();
 }
+
+void SdlHost::UpdateTitle() { SDL_SetWindowTitle(window_, TitleAtSpeed(pace_.speed).c_str()); }
 
 // ---- Events ----------------------------------------------------------------
 
@@ -96,10 +123,10 @@ void SdlHost::Action(HostAction action) {
     case HostAction::ToggleFullscreen: ToggleFullscreen(); break;
     case HostAction::Screenshot: Screenshot(); break;
     case HostAction::Pause: pauseRequested_ = true; break;
+    case HostAction::Slower: ChangeSpeed(SlowerSpeed(pace_.speed)); break;
+    case HostAction::Faster: ChangeSpeed(FasterSpeed(pace_.speed)); break;
     case HostAction::Resume:
-    case HostAction::Record:
-    case HostAction::Slower:
-    case HostAction::Faster: break;
+    case HostAction::Record: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
@@ -148,7 +175,7 @@ void SdlHost::HoldPaused() {
   Draw();
   while (keys_.Paused()) {
     SDL_Event e;
-    if (SDL_WaitEvent(&e) != 0) {
+    if (WaitEvent(e, -1)) {
       HandleEvent(e);
       Drain();
     }
@@ -160,31 +187,29 @@ void SdlHost::HoldPaused() {
 
 // ---- Pacing ----------------------------------------------------------------
 
-void SdlHost::Rebase() {
-  realBaseNs_ = NowNs();
-  machineBaseNs_ = MachineNs();
-}
+void SdlHost::Rebase() { RebasePace(pace_, NowNs(), MachineNs()); }
 
-void SdlHost::Pace() {
+void SdlHost::KeepPace() {
   std::int64_t now = NowNs();
-  const std::int64_t ahead = (MachineNs() - machineBaseNs_) - (now - realBaseNs_);
-  if (ahead < -kSkipBehindNs) {
+  const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
+  // Far behind, or a machine clock started afresh (new screen services).
+  if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
     Rebase();
     return;
   }
-  if (ahead <= kSleepAheadNs) return;
+  if (ahead <= kPaceSleepAheadNs) return;
   const std::int64_t deadline = now + ahead;
-  const std::int64_t base = realBaseNs_;
+  const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
     if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
     const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
     const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms) != 0) {
+    if (WaitEvent(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
-      if (realBaseNs_ != base) return;  // a pause moved the pace on
+      if (pace_.realBaseNs != base) return;  // a pause or a new speed moved the pace on
     }
     now = NowNs();
   }
@@ -198,7 +223,7 @@ std::int64_t SdlHost::Sync() {
     AfterEvents();
   }
   if (hook_) hook_();
-  if (!options_.turbo) Pace();
+  KeepPace();
   if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
   return MachineNs() + kSyncStepNs;
 }
@@ -213,14 +238,9 @@ void SdlHost::WaitUntil(std::int64_t deadlineNs) {
     std::int64_t until = deadlineNs;
     if (owed) until = until < 0 ? lastPresentNs_ + kFrameNs : std::min(until, lastPresentNs_ + kFrameNs);
     SDL_Event e;
-    int got = 0;
-    if (until < 0) {
-      got = SDL_WaitEvent(&e);
-    } else {
-      const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
-      got = SDL_WaitEventTimeout(&e, ms);
-    }
-    if (got != 0) {
+    const int ms =
+        until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
+    if (WaitEvent(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
@@ -234,7 +254,11 @@ void SdlHost::WaitUntil(std::int64_t deadlineNs) {
 // ---- Clock, waits, bell ----------------------------------------------------
 
 std::int64_t SdlHost::TimeOfDayCentis() {
-  const auto now = std::chrono::system_clock::now();
+  // Away from speed 1 the time of day runs at the waits' pace from where it was.
+  const std::int64_t realNs = NowNs();
+  const auto now =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::nanoseconds(realTime_->WallNs() + WaitClockNs(pace_, realNs) - realNs)));
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
@@ -243,9 +267,9 @@ std::int64_t SdlHost::TimeOfDayCentis() {
   return seconds * 100 + ms / 10;
 }
 
-std::int64_t SdlHost::Ticks() { return TicksAtMicros(NowNs() / 1000); }
+std::int64_t SdlHost::Ticks() { return TicksAtMicros(WaitClockNs(pace_, NowNs()) / 1000); }
 
-void SdlHost::WaitForTickOrEvent() { WaitUntil(MicrosOfTick(Ticks() + 1) * 1000); }
+void SdlHost::WaitForTickOrEvent() { WaitUntil(RealNsOfWaitClock(pace_, MicrosOfTick(Ticks() + 1) * 1000)); }
 
 void SdlHost::WaitForEvent() { WaitUntil(-1); }
 

@@ -1,12 +1,13 @@
 // The real screen: an SDL2 window with the keyboard, the bell and the clock,
 // paced to the machine time that the screen services charge.
 //
-// Pacing: the program never runs ahead of the emulated machine. When the
-// machine time is a few milliseconds ahead of real time the host waits for
-// events up to that point; when real time has run far ahead (a dragged
-// window, a suspended laptop) the machine skips ahead instead of racing.
-// With turbo the pacing is off. The visible page is shown about 60 times a
-// second from within the sync points, and always before a wait.
+// Pacing: the program never runs ahead of the emulated machine at the chosen
+// speed (screen/speed.h). When the machine time is a few milliseconds ahead of
+// its pace the host waits for events up to that point; when real time has run
+// far ahead (a dragged window, a suspended laptop, a speed the computer cannot
+// reach) the machine skips ahead instead of racing. At max the pacing is off.
+// The visible page is shown about 60 times a second from within the sync
+// points, and always before a wait.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +26,7 @@
 #include "screen/sdl/keymap.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/present.h"
+#include "screen/speed.h"
 
 namespace tropf::sdl {
 
@@ -38,9 +40,22 @@ struct PresentStats {
   std::int64_t presentNs = 0;  // real time spent drawing them
 };
 
+// Real time as the host sees it: the steady clock and SDL's waits, or in
+// tests a fake clock that only moves on when the host waits.
+class RealTime {
+ public:
+  virtual ~RealTime() = default;
+  virtual std::int64_t NowNs() = 0;   // nanoseconds since some fixed point
+  virtual std::int64_t WallNs() = 0;  // the system clock: nanoseconds since 1970
+  // Waits for an event at most `ms` milliseconds (ms < 0: no limit); true when
+  // one came.
+  virtual bool WaitEvent(SDL_Event& e, int ms) = 0;
+};
+
 class SdlHost : public Host, private KeySink {
  public:
-  explicit SdlHost(const Options& options);  // throws HostError
+  // realTime: nullptr for the real clock; otherwise it must outlive the host.
+  explicit SdlHost(const Options& options, RealTime* realTime = nullptr);  // throws HostError
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -57,6 +72,7 @@ class SdlHost : public Host, private KeySink {
   const PresentStats& Stats() const { return stats_; }
   PresentPath Path() const { return presenter_->Path(); }
   SDL_Window* Window() const { return window_; }
+  double Speed() const { return pace_.speed; }
 
   // Runs at every sync, after the events (benchmarks use it to watch the program).
   void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
@@ -65,11 +81,14 @@ class SdlHost : public Host, private KeySink {
   void Action(HostAction action) override;
 
   std::int64_t NowNs() const;
+  bool WaitEvent(SDL_Event& e, int ms);
+  void ChangeSpeed(double speed);
+  void UpdateTitle();
   void HandleEvent(const SDL_Event& e);
   void Drain();        // takes in every waiting event
   void AfterEvents();  // acts on a quit or a pause taken in
   void HoldPaused();
-  void Pace();
+  void KeepPace();
   void Rebase();
   // Waits for one event or the deadline (monotonic ns; -1 for none),
   // presenting a changed page at the frame rate meanwhile.
@@ -87,9 +106,10 @@ class SdlHost : public Host, private KeySink {
   KeyTranslator keys_;
   std::function<void()> hook_;
 
-  std::chrono::steady_clock::time_point start_;
-  std::int64_t realBaseNs_ = 0;
-  std::int64_t machineBaseNs_ = 0;
+  std::unique_ptr<RealTime> ownRealTime_;
+  RealTime* realTime_ = nullptr;
+  std::int64_t startNs_ = 0;
+  Pace pace_;
   std::int64_t lastPumpNs_ = -1;
   std::int64_t lastPresentNs_ = -1;
 

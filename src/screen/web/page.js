@@ -18,7 +18,7 @@
 
   // ---- Page parameters --------------------------------------------------------
   const params = new URLSearchParams(location.search);
-  const known = ['turbo', 'square-pixels', 'scale', 'script', 'clock'];
+  const known = ['turbo', 'speed', 'square-pixels', 'scale', 'script', 'clock'];
   for (const name of params.keys()) {
     if (!known.includes(name)) console.warn('tropfmeister: unknown page parameter "' + name + '" ignored');
   }
@@ -28,6 +28,7 @@
   if (params.has('turbo')) options.push('--turbo');
   if (squarePixels) options.push('--square-pixels');
   if (params.has('scale')) options.push('--scale', params.get('scale'));
+  if (params.has('speed')) options.push('--speed', params.get('speed'));
 
   const page = {
     running: false,
@@ -45,8 +46,8 @@
   // ---- What the program calls ---------------------------------------------------
   Module.tropfPage = {
     now: () => performance.now() + page.clockOffsetMs,
-    timeOfDayCentis: () => {
-      const d = new Date();
+    timeOfDayCentis: (offsetMs) => {
+      const d = new Date(Date.now() + offsetMs);
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
     },
     sleep: (ms, wakeUp) => {
@@ -109,6 +110,7 @@
         canvas.focus({ preventScroll: true });
       }
     },
+    speed: (title) => { document.title = title; },
     paused: (on) => $('pause').setAttribute('aria-pressed', on ? 'true' : 'false'),
     ended: (status) => {
       page.running = false;
@@ -350,6 +352,7 @@
     ended: false,
     replay: params.has('script'),
     machineMs: () => Module._tropf_machine_ms(),
+    takeKeys: () => UTF8ToString(Module._tropf_take_keys()),
     jumpClock: (ms) => { page.clockOffsetMs += ms; },
   };
 

@@ -4,22 +4,25 @@
 set(TROPF_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
 add_library(tropf_webhost STATIC src/screen/web/web_host.cpp)
-target_link_libraries(tropf_webhost PUBLIC tropf_screen tropf_browser_keys tropf_scale)
+target_link_libraries(tropf_webhost PUBLIC tropf_screen tropf_browser_keys tropf_scale PRIVATE tropf_warnings)
 
 # Exceptions end the program (ProgramExit) and stop it (the stop report), also
 # from within the waits, which sleep through Asyncify.
-add_compile_options(-fexceptions)
 foreach(target tropf_screen tropf_scale tropf_program tropf_browser_keys tropf_webhost)
   target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
 
-add_executable(tropfmeister src/experiment/web_main.cpp src/screen/sdl/options.cpp)
+add_executable(tropfmeister src/app/web_main.cpp src/screen/sdl/options.cpp)
 target_compile_options(tropfmeister PRIVATE -fexceptions)
-target_link_libraries(tropfmeister PRIVATE tropf_program tropf_webhost)
+target_link_libraries(tropfmeister PRIVATE tropf_program tropf_webhost tropf_warnings)
 set_target_properties(tropfmeister PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${TROPF_SITE_DIR}")
+# emcc's JS optimizer needs Debian's acorn module, which a node from
+# elsewhere on PATH does not find by itself.
+set(TROPF_NODE_PATH "/usr/share/nodejs" CACHE PATH "Where the node modules of Debian's emscripten (acorn) are")
+set_target_properties(tropfmeister PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${TROPF_NODE_PATH}")
 set(TROPF_WEB_EXPORTS
   _main _tropf_key_down _tropf_key_up _tropf_focus_lost _tropf_press _tropf_type _tropf_toggle_pause _tropf_redraw
-  _tropf_screenshot _tropf_frame_width _tropf_frame_height _tropf_place _tropf_machine_ms _malloc _free)
+  _tropf_screenshot _tropf_frame_width _tropf_frame_height _tropf_place _tropf_machine_ms _tropf_take_keys _malloc _free)
 list(JOIN TROPF_WEB_EXPORTS "," TROPF_WEB_EXPORT_LIST)
 target_link_options(tropfmeister PRIVATE
   -fexceptions

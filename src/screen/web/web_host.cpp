@@ -15,23 +15,26 @@ constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
 constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
 
 // The page's side of the host (page.js).
-EM_JS(double, TropfNowMs, (), { return Module.tropfPage.now(); });
-EM_JS(double, TropfTimeOfDayCentis, (), { return Module.tropfPage.timeOfDayCentis(); });
-EM_JS(int, TropfPageHidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(double, TropfNowMs, (), { return Module.tropfPage.now(); })
+// The local time of day, shifted by offsetMs (the waits' clock away from speed 1).
+EM_JS(double, TropfTimeOfDayCentis, (double offsetMs), { return Module.tropfPage.timeOfDayCentis(offsetMs); })
+EM_JS(void, TropfSpeed, (const char* title), { Module.tropfPage.speed(UTF8ToString(title)); })
+EM_JS(int, TropfPageHidden, (), { return document.hidden ? 1 : 0; })
 EM_JS(void, TropfPresent, (const std::uint8_t* rgba, int width, int height, int mode),
-      { Module.tropfPage.present(rgba, width, height, mode); });
-EM_JS(void, TropfBeep, (), { Module.tropfPage.beep(); });
-EM_JS(void, TropfLineEntry, (int on), { Module.tropfPage.lineEntry(!!on); });
-EM_JS(void, TropfPaused, (int on), { Module.tropfPage.paused(!!on); });
+      { Module.tropfPage.present(rgba, width, height, mode); })
+EM_JS(void, TropfBeep, (), { Module.tropfPage.beep(); })
+EM_JS(void, TropfLineEntry, (int on), { Module.tropfPage.lineEntry(!!on); })
+EM_JS(void, TropfPaused, (int on), { Module.tropfPage.paused(!!on); })
 // Sleeps ms milliseconds of real time (0: just lets the browser run its
 // events and paint), or until an event wakes it.
 EM_JS(void, TropfSleep, (double ms),
-      { return Asyncify.handleSleep(function(wakeUp) { Module.tropfPage.sleep(ms, wakeUp); }); });
+      { return Asyncify.handleSleep(function(wakeUp) { Module.tropfPage.sleep(ms, wakeUp); }); })
 
 }  // namespace
 
-WebHost::WebHost(const WebOptions& options) : options_(options), keys_(static_cast<BrowserKeySink&>(*this)) {
-  Rebase();
+WebHost::WebHost(const WebOptions& options)
+    : options_(options), keys_(static_cast<BrowserKeySink&>(*this)), pace_(StartPace(options.speed, NowNs(), 0)) {
+  TropfSpeed(TitleAtSpeed(pace_.speed).c_str());
 }
 
 std::int64_t WebHost::NowNs() const { return static_cast<std::int64_t>(TropfNowMs() * 1e6); }
@@ -56,6 +59,8 @@ void WebHost::KeyDown() {
 KeyOutcome WebHost::BrowserKeyDown(const BrowserKeyEvent& e) {
   const KeyOutcome out = keys_.Down(e);
   if (out.chord == HostChord::Pause) pauseRequested_ = true;
+  if (out.chord == HostChord::Slower) ChangeSpeed(SlowerSpeed(pace_.speed));
+  if (out.chord == HostChord::Faster) ChangeSpeed(FasterSpeed(pace_.speed));
   ++events_;
   return out;
 }
@@ -85,6 +90,19 @@ void WebHost::TogglePause() {
   ++events_;
 }
 
+std::string WebHost::TakeBufferedKeys(std::uint64_t& keyDowns) {
+  ScreenState& s = screenState;
+  std::string out;
+  for (int i = 0; i < s.keyCount; ++i) {
+    const KeyCode k = s.keys[static_cast<std::size_t>((s.keyHead + i) % kKeyBufferSize)];
+    if (!out.empty()) out += ',';
+    out += k.ch != 0 ? "c:" + std::to_string(k.ch) : "s:" + std::to_string(k.scan);
+  }
+  ClearKeyBuffer();
+  keyDowns = s.keyDowns;
+  return out;
+}
+
 void WebHost::AfterEvents() {
   if (pauseRequested_) HoldPaused();
 }
@@ -105,13 +123,25 @@ void WebHost::HoldPaused() {
 
 void WebHost::Rebase() { RebasePace(pace_, NowNs(), MachineNs()); }
 
-void WebHost::Pacing() {
+void WebHost::ChangeSpeed(double speed) {
+  if (speed == pace_.speed) return;
+  SetPaceSpeed(pace_, speed, NowNs(), MachineNs());
+  TropfSpeed(TitleAtSpeed(pace_.speed).c_str());
+}
+
+void WebHost::KeepPace() {
   for (;;) {
     const std::int64_t now = NowNs();
-    const std::int64_t wait = PaceWaitNs(pace_, now, MachineNs());
-    if (wait < 1'000'000) return;
+    const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
+    // Far behind (a stall, a throttled background tab), or a machine clock
+    // started afresh: go on from here at the pace, without racing.
+    if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
+      Rebase();
+      return;
+    }
+    if (ahead <= kPaceSleepAheadNs) return;
     if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
-    SleepNs(std::min(wait, lastPresentNs_ + kFrameNs - now));
+    SleepNs(std::min(ahead, lastPresentNs_ + kFrameNs - now));
     if (pauseRequested_) {
       HoldPaused();
       return;
@@ -121,11 +151,12 @@ void WebHost::Pacing() {
 
 std::int64_t WebHost::Sync() {
   AfterEvents();
-  if (!options_.turbo) Pacing();
+  KeepPace();
   const std::int64_t now = NowNs();
   if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
-  // Unpaced, the program still lets the browser paint and take its events.
-  if (options_.turbo && now - lastYieldNs_ >= kFrameNs) {
+  // Unpaced (or far ahead of the browser), the program still lets the browser
+  // paint and take its events.
+  if (now - lastYieldNs_ >= kFrameNs) {
     SleepNs(0);
     AfterEvents();
   }
@@ -151,11 +182,16 @@ void WebHost::WaitUntil(std::int64_t deadlineNs) {
 
 // ---- Clock, waits, bell ----------------------------------------------------------
 
-std::int64_t WebHost::TimeOfDayCentis() { return static_cast<std::int64_t>(TropfTimeOfDayCentis()); }
+std::int64_t WebHost::TimeOfDayCentis() {
+  // Away from speed 1 the time of day runs at the waits' pace from where it was.
+  const std::int64_t realNs = NowNs();
+  return static_cast<std::int64_t>(
+      TropfTimeOfDayCentis(static_cast<double>(WaitClockNs(pace_, realNs) - realNs) / 1e6));
+}
 
-std::int64_t WebHost::Ticks() { return TicksAtMicros(NowNs() / 1000); }
+std::int64_t WebHost::Ticks() { return TicksAtMicros(WaitClockNs(pace_, NowNs()) / 1000); }
 
-void WebHost::WaitForTickOrEvent() { WaitUntil(MicrosOfTick(Ticks() + 1) * 1000); }
+void WebHost::WaitForTickOrEvent() { WaitUntil(RealNsOfWaitClock(pace_, MicrosOfTick(Ticks() + 1) * 1000)); }
 
 void WebHost::WaitForEvent() { WaitUntil(-1); }
 

@@ -11,17 +11,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "screen/host.h"
-#include "screen/pace.h"
+#include "screen/speed.h"
 #include "screen/web/browser_keys.h"
 
 namespace tropf::web {
 
 struct WebOptions {
-  bool turbo = false;         // no pacing; the page is still shown about 60 times a second
+  double speed = 1;           // a multiple of the PC's speed; kMaxSpeed: no pacing, still 60 pictures a second
   bool squarePixels = false;  // each page keeps its own proportions instead of 4:3
   int scale = 0;              // a fixed picture of scale x 640 x 480 CSS pixels; 0 fills the window
 };
@@ -49,6 +50,11 @@ class WebHost : public Host, private BrowserKeySink {
   void TogglePause();                     // the toolbar's Pause button
   void Redraw() { forceDraw_ = true; }    // the canvas was resized or shown again
 
+  // The keys waiting in the buffer, taken out of it without the program
+  // seeing them, as "c:CHAR" or "s:SCAN" joined by commas, and the key-downs
+  // so far: the page's key test reads its translated events with this.
+  static std::string TakeBufferedKeys(std::uint64_t& keyDowns);
+
   // The visible page as RGBA bytes (the screenshot), width and height; empty
   // before the first screen mode.
   const std::vector<std::uint8_t>& CurrentRgba(int& width, int& height);
@@ -61,7 +67,8 @@ class WebHost : public Host, private BrowserKeySink {
   void SleepNs(std::int64_t ns);  // yields to the browser; an event wakes it early
   void AfterEvents();
   void HoldPaused();
-  void Pacing();
+  void KeepPace();
+  void ChangeSpeed(double speed);
   void Rebase();
   void WaitUntil(std::int64_t deadlineNs);  // -1: no time limit
   bool PageChanged() const;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "experiment/experiment.h"
-#include "experiment/replay.h"
 #include "screen/convert.h"
 #include "screen/cp437.h"
 #include "screen/headless/script.h"
@@ -28,10 +27,10 @@ using tropf::web::WebHost;
 std::optional<WebHost> webHost;  // not on the stack, which Asyncify saves and restores
 WebHost* host = nullptr;         // while the program runs in the browser
 
-EM_JS(void, TropfEnded, (int status), { Module.tropfPage.ended(status); });
-EM_JS(void, TropfFail, (const char* message), { Module.tropfPage.fail(UTF8ToString(message)); });
+EM_JS(void, TropfEnded, (int status), { Module.tropfPage.ended(status); })
+EM_JS(void, TropfFail, (const char* message), { Module.tropfPage.fail(UTF8ToString(message)); })
 EM_JS(void, TropfShot, (const char* name, const std::uint8_t* rgba, int width, int height),
-      { Module.tropfPage.shot(UTF8ToString(name), rgba, width, height); });
+      { Module.tropfPage.shot(UTF8ToString(name), rgba, width, height); })
 
 tropf::web::BrowserKeyEvent EventOf(const char* key, const char* code, int flags) {
   tropf::web::BrowserKeyEvent e;
@@ -60,6 +59,7 @@ int Replay(const std::vector<std::string>& args) {
     TropfFail(("script line " + std::to_string(script.errorLine) + ": " + script.error).c_str());
     return 2;
   }
+  // The replay tool's run (app/replay.cpp) with the whole script read first.
   tropf::HeadlessHost headless(startCentis);
   std::vector<std::uint8_t> rgba;
   headless.SetShotWriter([&rgba](const std::string& name, const tropf::FrameView& frame) {
@@ -69,7 +69,10 @@ int Replay(const std::vector<std::string>& args) {
     TropfShot(name.c_str(), rgba.data(), frame.width, frame.height);
     return true;
   });
-  return tropf::RunReplay(headless, std::move(script.events));
+  tropf::ResetProgramState(headless);
+  for (tropf::ScriptEvent& e : script.events) headless.AddEvent(std::move(e));
+  headless.EndWhenScriptRunsOut(true);
+  return tropf::RunProgram(headless);
 }
 
 }  // namespace
@@ -152,6 +155,16 @@ EMSCRIPTEN_KEEPALIVE const int* tropf_place(int outW, int outH, int pageW, int p
   return place;
 }
 
+// The translated keys waiting in the buffer, taken out (the key test):
+// "DOWNS;KEYS", see WebHost::TakeBufferedKeys.
+EMSCRIPTEN_KEEPALIVE const char* tropf_take_keys() {
+  static std::string text;
+  std::uint64_t downs = 0;
+  const std::string keys = WebHost::TakeBufferedKeys(downs);
+  text = std::to_string(downs) + ";" + keys;
+  return text.c_str();
+}
+
 // The program clock so far in milliseconds (the page's tests watch the pace).
 EMSCRIPTEN_KEEPALIVE double tropf_machine_ms() { return static_cast<double>(tropf::MachineNs()) / 1e6; }
 
@@ -170,11 +183,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   tropf::web::WebOptions options;
-  options.turbo = parsed.options.turbo;
+  options.speed = parsed.options.speed;
   options.squarePixels = parsed.options.squarePixels;
   options.scale = parsed.options.scale;
   host = &webHost.emplace(options);
-  tropf::StartScreenServices(*host);
+  tropf::ResetProgramState(*host);
   const int status = tropf::RunProgram(*host);
   host = nullptr;
   TropfEnded(status);

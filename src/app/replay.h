@@ -3,9 +3,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <vector>
-
-#include "screen/headless/headless_host.h"
 
 namespace tropf {
 
@@ -14,11 +11,5 @@ namespace tropf {
 // ends by itself, 0 when the script runs out or quits, 2 for a script line or
 // an option that cannot be read (reported on `err`, before anything runs).
 int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
-
-// Runs the whole program on `host` from a script's events, from a fresh
-// program state, ending when the script runs out (the replay tool's run, also
-// the browser's deterministic mode). The host's shot writer is the caller's.
-// Returns the program's exit status.
-int RunReplay(HeadlessHost& host, std::vector<ScriptEvent> events);
 
 }  // namespace tropf

@@ -1,5 +1,5 @@
 // The replay tool: its script reader and its command line.
-#include "experiment/replay.h"
+#include "app/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/headless/script.h"
+#include "screen/quote.h"
 #include "support/text_reader.h"
 
 namespace tropf {
@@ -18,27 +19,32 @@ namespace {
 
 using Kind = ScriptEvent::Kind;
 
-// An event as text, for readable comparisons: "0.5 key 120", "5.5 key 0:59",
-// "1 down", "12 shot a.png", "30 quit".
-std::string Describe(const ScriptEvent& e) {
-  std::ostringstream out;
-  out << static_cast<double>(e.atNs) * 1e-9 << " ";
+// Events as text, for readable comparisons: "0.5 key 120", "5.5 key 0:59",
+// "1 down", "12 shot a.png", "30 quit"; a typed text is a key per character.
+void Describe(const ScriptEvent& e, std::vector<std::string>& out) {
+  const auto at = [&] {
+    std::ostringstream time;
+    time << static_cast<double>(e.atNs) * 1e-9 << " ";
+    return time.str();
+  };
   switch (e.kind) {
     case Kind::Key:
-      out << "key " << (e.key.ch != 0 ? std::to_string(e.key.ch) : "0:" + std::to_string(e.key.scan));
+      out.push_back(at() + "key " + (e.key.ch != 0 ? std::to_string(e.key.ch) : "0:" + std::to_string(e.key.scan)));
       break;
-    case Kind::KeyDown: out << "down"; break;
-    case Kind::Shot: out << "shot " << e.path; break;
-    case Kind::Quit: out << "quit"; break;
+    case Kind::Type:
+      for (const char c : e.text) out.push_back(at() + "key " + std::to_string(static_cast<std::uint8_t>(c)));
+      break;
+    case Kind::KeyDown: out.push_back(at() + "down"); break;
+    case Kind::Shot: out.push_back(at() + "shot " + e.path); break;
+    case Kind::Quit: out.push_back(at() + "quit"); break;
   }
-  return out.str();
 }
 
 std::vector<std::string> Events(std::string_view script) {
   const ScriptParse p = ParseScript(script);
   EXPECT_TRUE(p.ok()) << "line " << p.errorLine << ": " << p.error;
   std::vector<std::string> out;
-  for (const ScriptEvent& e : p.events) out.push_back(Describe(e));
+  for (const ScriptEvent& e : p.events) Describe(e, out);
   return out;
 }
 
@@ -61,7 +67,7 @@ TEST(ReplayScript, ReadsTheExampleScript) {
 
 TEST(ReplayScript, KeyNamesAndTexts) {
   struct Case {
-    const char* line;
+    std::string line;
     std::vector<std::string> events;
   };
   const Case cases[] = {
@@ -91,18 +97,24 @@ TEST(ReplayScript, KeyNamesAndTexts) {
       {"2 key a\n2 key b\n2.000 key c", {"2 key 97", "2 key 98", "2 key 99"}},
       {"0 key x\n.5 key y\n7. key z", {"0 key 120", "0.5 key 121", "7 key 122"}},
       {"1 KEY x\n2 Quit", {"1 key 120", "2 quit"}},
+      {"\xEF\xBB\xBF"
+       "1 key x",
+       {"1 key 120"}},  // a byte-order mark
+      {"1 type a\tb", {"1 key 97", "1 key 9", "1 key 98"}},
+      {"1 type x\t", {"1 key 120", "1 key 9"}},
+      {"#" + std::string(kMaxScriptLine - 1, 'x') + "\n1 key x", {"1 key 120"}},  // the longest line
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(QuoteInput(c.line));
     EXPECT_EQ(Events(c.line), c.events);
   }
 }
 
 TEST(ReplayScript, LinesThatCannotBeReadAreReportedWithTheirNumber) {
   struct Case {
-    const char* script;
+    std::string script;
     int line;
-    const char* says;  // part of the message
+    std::string says;  // part of the message
   };
   const Case cases[] = {
       {"abc key x", 1, "not a number"},
@@ -122,14 +134,60 @@ TEST(ReplayScript, LinesThatCannotBeReadAreReportedWithTheirNumber) {
       {"5 quit now", 1, "quit"},
       {"99999999999 quit", 1, "too large"},
       {"1 key x\n2 key y\n3 key nothing\n4 quit", 3, "nothing"},
+      {"1 key x\n#" + std::string(kMaxScriptLine, 'x') + "\n3 quit", 2, "longer than 65536 bytes"},
+      {std::string(10 * kMaxScriptLine, '\0'), 1, "longer than 65536 bytes"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1 key x",
+       1, "not a number"},  // one mark is skipped, not two
+      {"1 type a\x1b"
+       "b",
+       1, "\"\\x1b\" has no code page 437 form"},
+      {"1 type a\xff", 1, "\"a\\xff\" is not UTF-8"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
+    SCOPED_TRACE(QuoteInput(c.script));
     const ScriptParse p = ParseScript(c.script);
     EXPECT_FALSE(p.ok());
     EXPECT_EQ(p.errorLine, c.line);
     EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
     EXPECT_TRUE(p.events.empty());
+  }
+}
+
+TEST(ReplayScript, MessagesShowInputEscapedAndShortened) {
+  // Script bytes reach a terminal only as escapes, and at most 60 characters of them.
+  struct Case {
+    std::string script;
+    std::string says;
+  };
+  const auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {"5 key \x1b]0;x\x07", "unknown key name \"\\x1b]0;x\\x07\""},
+      {"5 key \xC2\x9B"
+       "31m",
+       "\"\\u009b31m\""},
+      {"5 key a\xE2\x80\xAE"
+       "b",
+       "\"a\\u202eb\""},
+      {"5 \x1b[2J", "unknown command \"\\x1b[2J\""},
+      {"\x1b[2J key x", "the time \"\\x1b[2J\""},
+      {"5 key " + std::string(100, 'a'), "\"" + std::string(60, 'a') + "\xE2\x80\xA6\""},
+      {"5 key " + std::string(100, '\xC3'), "\"" + repeat("\\xc3", 60) + "\xE2\x80\xA6\""},
+      {"5 key " + std::string(80, 'x') + "\xff", "xx\xE2\x80\xA6\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QuoteInput(c.script));
+    const ScriptParse p = ParseScript(c.script);
+    ASSERT_FALSE(p.ok());
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+    for (const char ch : p.error) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "a control byte " << int{b} << " in " << QuoteInput(p.error);
+    }
   }
 }
 
@@ -177,10 +235,13 @@ class ReplayTool : public ::testing::Test {
   }
 
   int Replay(std::vector<std::string> args, const std::string& stdinText = "") {
+    std::istringstream in(stdinText);
+    return Replay(std::move(args), in);
+  }
+  int Replay(std::vector<std::string> args, std::istream& in) {
     args.insert(args.begin(), "tropfmeister-replay");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    std::istringstream in(stdinText);
     out_.str("");
     err_.str("");
     return ReplayMain(static_cast<int>(argv.size()), argv.data(), in, out_, err_);
@@ -256,6 +317,45 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
     EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "first.png"));
+}
+
+// Standard input that goes on and on: a head, then one line again and again
+// (up to `total` bytes); counts the bytes the reader took.
+class LongInput : public std::streambuf {
+ public:
+  LongInput(std::string head, const std::string& line, std::size_t total) : chunk_(std::move(head)), total_(total) {
+    while (more_.size() < 4096) more_ += line;
+  }
+  std::size_t Taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    if (taken_ >= total_) return traits_type::eof();
+    if (taken_ > 0) chunk_ = more_;
+    taken_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::string chunk_, more_;
+  std::size_t total_, taken_ = 0;
+};
+
+TEST_F(ReplayTool, ReadsTheScriptAsTheProgramReachesIt) {
+  // The program quits at 1 s: the megabytes of lines after that are never read.
+  LongInput endless("0.5 key x\n1 quit\n", "2 type abc\n", 4 << 20);
+  std::istream in(&endless);
+  EXPECT_EQ(Replay({"-"}, in), 0);
+  EXPECT_LT(endless.Taken(), std::size_t{16384});
+}
+
+TEST_F(ReplayTool, ALineThatCannotBeReadFromStandardInputEndsTheReplayWhenReached) {
+  // Standard input is not read ahead: the shot before the bad line is written.
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n4 shot a.png\n5 key Nokey\n9 shot b.png\n"), 2);
+  EXPECT_NE(err_.str().find("-:3: unknown key name \"Nokey\""), std::string::npos) << err_.str();
+  EXPECT_EQ(PngSize(dir_ / "a.png"), (std::pair{640, 480}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.png"));
 }
 
 TEST_F(ReplayTool, AShotThatCannotBeWrittenFailsTheReplay) {

@@ -1,16 +1,19 @@
 // The program in a window: tropfmeister [options]. Without options it is the
 // program as it always was; the options only touch the window.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "experiment/experiment.h"
+#include "screen/process.h"
 #include "screen/screen.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
   using namespace tropf::sdl;
+  tropf::EndOnOutOfMemory("tropfmeister");
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
@@ -27,10 +30,12 @@ int main(int argc, char** argv) {
   }
   try {
     SdlHost host(parsed.options);
-    tropf::StartScreenServices(host);
+    tropf::ResetProgramState(host);
     return tropf::RunProgram(host);
   } catch (const HostError& e) {
     std::fprintf(stderr, "tropfmeister: %s\n", e.what());
     return 1;
+  } catch (const std::bad_alloc&) {
+    tropf::EndOutOfMemory();
   }
 }

@@ -1,12 +1,11 @@
 // The replay tool's command line and run.
-#include "experiment/replay.h"
+#include "app/replay.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "experiment/experiment.h"
@@ -14,6 +13,7 @@
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
 #include "screen/png/write_png.h"
+#include "screen/quote.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -50,8 +50,9 @@ constexpr const char* kUsage =
     "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 1 when a shot could not be written, 2 for a\n"
-    "script line or an option that cannot be read.\n";
+    "script runs out or quits, 1 when a shot could not be written or memory ran\n"
+    "out, 2 for a script line or an option that cannot be read (a line longer\n"
+    "than 65536 bytes among them).\n";
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
@@ -91,23 +92,33 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
   if (scriptPath.empty()) return UsageError(err, "no script given");
 
-  std::stringstream text;
-  if (scriptPath == "-") {
-    text << in.rdbuf();
-  } else {
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (std::filesystem::is_directory(scriptPath)) errno = EISDIR;
-    if (!file || std::filesystem::is_directory(scriptPath)) {
-      err << "tropfmeister-replay: cannot read " << scriptPath << ": " << std::strerror(errno) << "\n";
+  // The script is read a line at a time as the replay reaches it. A script in
+  // a regular file is first read through once, so that a line that cannot be
+  // read stops the replay before anything runs.
+  std::ifstream file;
+  std::streambuf* input = in.rdbuf();
+  const std::string shownPath = EscapeInput(scriptPath);
+  if (scriptPath != "-") {
+    file.open(scriptPath, std::ios::binary);
+    std::error_code ec;
+    const auto type = std::filesystem::status(scriptPath, ec).type();
+    if (type == std::filesystem::file_type::directory) errno = EISDIR;
+    if (!file || type == std::filesystem::file_type::directory) {
+      err << "tropfmeister-replay: cannot read " << shownPath << ": " << std::strerror(errno) << "\n";
       return 2;
     }
-    text << file.rdbuf();
-  }
-
-  ScriptParse script = ParseScript(text.str());
-  if (!script.ok()) {
-    err << scriptPath << ":" << script.errorLine << ": " << script.error << "\n";
-    return 2;
+    input = file.rdbuf();
+    if (type == std::filesystem::file_type::regular) {
+      ScriptReader check(*input);
+      ScriptEvent ignored;
+      while (NextScriptEvent(check, ignored)) {
+      }
+      if (check.errorLine != 0) {
+        err << shownPath << ":" << check.errorLine << ": " << check.error << "\n";
+        return 2;
+      }
+      input->pubseekpos(0);
+    }
   }
 
   if (!outDir.empty()) {
@@ -121,12 +132,22 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   host.SetShotWriter(WritePng);
-  for (ScriptEvent& e : script.events) {
+  ResetProgramState(host);
+  ScriptReader reader(*input);
+  host.SetEventSource([&](ScriptEvent& e) {
+    if (!NextScriptEvent(reader, e)) {
+      if (reader.errorLine == 0) return false;
+      // Only a script that is not a regular file gets here.
+      err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
+      throw ProgramExit{2};
+    }
     if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
       e.path = (outDir / e.path).string();
     }
-  }
-  const int status = RunReplay(host, std::move(script.events));
+    return true;
+  });
+  host.EndWhenScriptRunsOut(true);
+  const int status = RunProgram(host);
   // A shot that could not be written fails the replay (the message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
