@@ -14,10 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config clang clang-format
+  build-essential cmake pkg-config clang clang-format python3
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick
   emscripten chromium nodejs python3
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
@@ -86,6 +86,7 @@ case "$cmd" in
   test)
     install_missing
     check_format
+    python3 tools/check_layers.py
     build build
     web
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

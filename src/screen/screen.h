@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,7 +81,12 @@ struct ScreenState {
   std::int64_t syncAtNs = 0;  // the host's Sync() runs when machineNs reaches this (Sync sets it)
   Host* host = nullptr;
 
-  std::uint8_t* Page(int n) const { return pageMemory.get() + static_cast<std::size_t>(n) * kPageStride; }
+  // Page n of the page memory; n out of range is caught by Debug builds only
+  // (the drop loop pays nothing for it in a release build).
+  std::uint8_t* Page(int n) const {
+    assert(n >= 0 && n < kMaxPages);
+    return pageMemory.get() + static_cast<std::size_t>(n) * kPageStride;
+  }
 };
 
 extern ScreenState screenState;
@@ -176,6 +182,9 @@ inline int RandomWhole(double r, int k) {
   const int i = static_cast<int>(p);
   return (static_cast<double>(i) > p) ? i - 1 : i;
 }
+// A whole random number from 0 to k - 1: floor(RandomUnit * k), every call
+// drawing one new number.
+inline int RandomWhole(int k) { return RandomWhole(static_cast<double>(RandomUnit()), k); }
 // Upper case: only a to z change.
 std::string UpperCase(std::string_view s);
 

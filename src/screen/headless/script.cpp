@@ -6,6 +6,7 @@
 #include "screen/cp437.h"
 #include "screen/decimal.h"
 #include "screen/keys.h"
+#include "screen/out_file.h"
 #include "screen/quote.h"
 
 namespace tropf {
@@ -37,14 +38,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
   if (word.empty()) return std::nullopt;
@@ -63,13 +56,6 @@ std::optional<double> ParseSeconds(std::string_view word) {
 }
 
 }  // namespace
-
-bool IsModifierName(std::string_view name) {
-  const std::string lower = Lower(name);
-  return lower == "shift" || lower == "ctrl" || lower == "alt";
-}
-
-std::optional<KeyCode> ScriptKey(std::string_view name) { return KeyByName(name); }
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   // HH:MM:SS or HH:MM:SS.cc, each field one or two digits; one digit after the
@@ -174,7 +160,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
 
     rest = TrimFront(rest);
     const std::string_view commandWord = TakeWord(rest);
-    const std::string command = Lower(commandWord);
+    const std::string command = LowerAscii(commandWord);
     const std::string_view argument = TrimFront(rest);
 
     event = ScriptEvent{};
@@ -184,7 +170,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (name.empty()) return fail("key needs a key name");
       if (IsModifierName(name)) {
         event.kind = ScriptEvent::Kind::KeyDown;
-      } else if (const auto key = ScriptKey(name)) {
+      } else if (const auto key = KeyByName(name)) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = *key;
       } else {
@@ -198,10 +184,12 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       event.kind = ScriptEvent::Kind::Type;
       event.text = std::move(*bytes);
     } else if (command == "shot") {
-      const std::string_view path = Trim(argument);
-      if (path.empty()) return fail("shot needs a file name");
+      const std::string_view name = Trim(argument);
+      if (name.empty()) return fail("shot needs a file name");
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
-      event.path = std::string(path);
+      event.path = std::string(name);
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
