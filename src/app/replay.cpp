@@ -12,9 +12,11 @@
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
+#include "screen/out_file.h"
 #include "screen/png/write_png.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
+#include "version.h"
 
 namespace tropf {
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tropfmeister-replay [--clock HH:MM:SS.cc] [--out DIR] SCRIPT\n"
+    "       tropfmeister-replay --help | --version\n"
     "\n"
     "Runs Tropfmeister on a headless screen, driven by SCRIPT, in program time:\n"
     "as fast as the machine allows, never waiting for the wall clock. SCRIPT\n"
@@ -32,6 +35,7 @@ constexpr const char* kUsage =
     "                       (default 12:00:00.00)\n"
     "  --out DIR            folder for the shots (default: the current folder)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Script lines (a line whose first non-blank character is # is a comment,\n"
     "blank lines are ignored, there are no comments at line ends):\n"
@@ -71,6 +75,10 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "tropfmeister-replay " << kVersion << "\n";
       return 0;
     }
     if (arg == "--clock" || arg == "--out") {
@@ -131,7 +139,13 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
 
   HeadlessHost host(startCentis);
-  host.SetShotWriter(WritePng);
+  // A shot is a plain file name in the out folder (the script reader saw to that).
+  host.SetShotWriter([&](const std::string& name, const FrameView& frame) {
+    const std::string why = ReplaceFileIn(outDir.string(), name, [&](std::FILE* f) { return WritePng(f, frame); });
+    if (why.empty()) return true;
+    err << "tropfmeister-replay: " << why << "\n";
+    return false;
+  });
   ResetProgramState(host);
   ScriptReader reader(*input);
   host.SetEventSource([&](ScriptEvent& e) {
@@ -140,9 +154,6 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       // Only a script that is not a regular file gets here.
       err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
       throw ProgramExit{2};
-    }
-    if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
-      e.path = (outDir / e.path).string();
     }
     return true;
   });

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "screen/quote.h"
+
 namespace tropf {
 
 namespace {
@@ -95,9 +97,11 @@ void HeadlessHost::Deliver(bool force) {
       case ScriptEvent::Kind::Type: break;
       case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
-        if (!shotWriter_ || !shotWriter_(e.path, VisibleFrame())) {
+        if (!shotWriter_) {
           ++failedShots_;
-          std::fprintf(stderr, "tropfmeister: could not write %s\n", e.path.c_str());
+          std::fprintf(stderr, "tropfmeister: no writer for the shot %s\n", QuoteInput(e.path).c_str());
+        } else if (!shotWriter_(e.path, VisibleFrame())) {
+          ++failedShots_;
         }
         break;
       case ScriptEvent::Kind::Quit: throw ProgramExit{0};

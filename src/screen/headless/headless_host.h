@@ -62,8 +62,8 @@ class HeadlessHost : public Host {
   // Shots that could not be written.
   int FailedShots() const { return failedShots_; }
 
-  // What writes a shot event's file: the replay tool gives WritePng
-  // (screen/png). Without one, every shot fails.
+  // What writes a shot event's file and says on stderr why when it cannot:
+  // the replay tool's writes a PNG (screen/png). Without one, every shot fails.
   using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
   void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 

@@ -2,11 +2,11 @@
 #include "screen/headless/script.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "screen/cp437.h"
 #include "screen/decimal.h"
 #include "screen/keys.h"
+#include "screen/out_file.h"
 #include "screen/quote.h"
 
 namespace tropf {
@@ -90,7 +90,9 @@ LineRead ReadLine(ScriptReader& r) {
   r.line.clear();
   bool any = false;
   for (;;) {
-    const int c = r.in->sbumpc();
+    const int c = r.in != nullptr             ? r.in->sbumpc()
+                  : r.textPos < r.text.size() ? static_cast<unsigned char>(r.text[r.textPos++])
+                                              : std::char_traits<char>::eof();
     if (c == std::char_traits<char>::eof()) return any ? LineRead::Line : LineRead::End;
     any = true;
     if (c == '\n') return LineRead::Line;
@@ -182,10 +184,12 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       event.kind = ScriptEvent::Kind::Type;
       event.text = std::move(*bytes);
     } else if (command == "shot") {
-      const std::string_view path = Trim(argument);
-      if (path.empty()) return fail("shot needs a file name");
+      const std::string_view name = Trim(argument);
+      if (name.empty()) return fail("shot needs a file name");
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
-      event.path = std::string(path);
+      event.path = std::string(name);
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
@@ -199,8 +203,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
 }
 
 ScriptParse ParseScript(std::string_view text) {
-  std::stringbuf buffer{std::string(text)};
-  ScriptReader reader(buffer);
+  ScriptReader reader(text);
   ScriptParse result;
   ScriptEvent event;
   while (NextScriptEvent(reader, event)) result.events.push_back(std::move(event));
