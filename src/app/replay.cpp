@@ -10,6 +10,7 @@
 
 #include "experiment/experiment.h"
 #include "saver/saver.h"
+#include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
 #include "screen/png/write_png.h"
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "  SECONDS type TEXT    the characters of TEXT, one after another, each as\n"
     "                       soon as the keyboard buffer has room\n"
     "  SECONDS shot FILE    the visible screen as a PNG, one pixel per pixel\n"
+    "  SECONDS record FILE.gif  from here on the screen as an animated GIF, 50\n"
+    "                       frames a second of program time, up to\n"
+    "  SECONDS stop         (a recording still running at the end is written)\n"
     "  SECONDS quit         end the replay (status 0)\n"
     "SECONDS is program time since the start; it never decreases, and lines\n"
     "with equal times act in the order written. The keyboard buffer holds 15\n"
@@ -50,9 +54,9 @@ constexpr const char* kUsage =
     "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 1 when a shot could not be written or memory ran\n"
-    "out, 2 for a script line or an option that cannot be read (a line longer\n"
-    "than 65536 bytes among them).\n";
+    "script runs out or quits, 1 when a shot or a recording could not be written\n"
+    "or memory ran out, 2 for a script line or an option that cannot be read (a\n"
+    "line longer than 65536 bytes among them).\n";
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
@@ -132,6 +136,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   host.SetShotWriter(WritePng);
+  GifRecording recording;
+  host.SetRecording(&recording);
   ResetProgramState(host);
   ScriptReader reader(*input);
   host.SetEventSource([&](ScriptEvent& e) {
@@ -141,14 +147,17 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
       throw ProgramExit{2};
     }
-    if (e.kind == ScriptEvent::Kind::Shot && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
+    const bool toFile = e.kind == ScriptEvent::Kind::Shot || e.kind == ScriptEvent::Kind::Record;
+    if (toFile && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
       e.path = (outDir / e.path).string();
     }
     return true;
   });
   host.EndWhenScriptRunsOut(true);
   const int status = RunProgram(host);
-  // A shot that could not be written fails the replay (the message is on stderr).
+  host.FinishRecording();  // a recording still running when the replay ends is written
+  // A shot or recording that could not be written fails the replay (the
+  // message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
 

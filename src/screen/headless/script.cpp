@@ -98,6 +98,8 @@ std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
 
 namespace {
 
+constexpr const char* kCommands = "key, type, shot, record, stop or quit";
+
 enum class LineRead { Line, End, TooLong };
 
 // The next line into reader.line, without its line end.
@@ -201,13 +203,27 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (path.empty()) return fail("shot needs a file name");
       event.kind = ScriptEvent::Kind::Shot;
       event.path = std::string(path);
+    } else if (command == "record") {
+      const std::string_view path = Trim(argument);
+      if (path.size() < 5 || Lower(path.substr(path.size() - 4)) != ".gif") {
+        return fail("record needs a file name ending in .gif");
+      }
+      if (r.recording) return fail("record: a recording is running already (stop it first)");
+      r.recording = true;
+      event.kind = ScriptEvent::Kind::Record;
+      event.path = std::string(path);
+    } else if (command == "stop") {
+      if (!Trim(argument).empty()) return fail("stop takes nothing after it");
+      if (!r.recording) return fail("stop: no recording is running");
+      r.recording = false;
+      event.kind = ScriptEvent::Kind::Stop;
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
     } else if (command.empty()) {
-      return fail("a command (key, type, shot or quit) must follow the time");
+      return fail("a command (" + std::string(kCommands) + ") must follow the time");
     } else {
-      return fail("unknown command " + QuoteInput(commandWord) + " (key, type, shot or quit)");
+      return fail("unknown command " + QuoteInput(commandWord) + " (" + std::string(kCommands) + ")");
     }
     return true;
   }
