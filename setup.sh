@@ -11,10 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config clang clang-format
+  build-essential cmake pkg-config clang clang-format python3
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick
 )
 
 install_missing() {
@@ -61,6 +61,7 @@ case "$cmd" in
   test)
     install_missing
     check_format
+    python3 tools/check_layers.py
     build build
     (cd build && ctest --output-on-failure -j "$(jobs)")
     echo "Benchmarks, one brief run each:"

@@ -13,9 +13,11 @@
 #include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/script.h"
+#include "screen/out_file.h"
 #include "screen/png/write_png.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
+#include "version.h"
 
 namespace tropf {
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tropfmeister-replay [--clock HH:MM:SS.cc] [--out DIR] SCRIPT\n"
+    "       tropfmeister-replay --help | --version\n"
     "\n"
     "Runs Tropfmeister on a headless screen, driven by SCRIPT, in program time:\n"
     "as fast as the machine allows, never waiting for the wall clock. SCRIPT\n"
@@ -33,6 +36,7 @@ constexpr const char* kUsage =
     "                       (default 12:00:00.00)\n"
     "  --out DIR            folder for the shots (default: the current folder)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Script lines (a line whose first non-blank character is # is a comment,\n"
     "blank lines are ignored, there are no comments at line ends):\n"
@@ -58,6 +62,42 @@ constexpr const char* kUsage =
     "or memory ran out, 2 for a script line or an option that cannot be read (a\n"
     "line longer than 65536 bytes among them).\n";
 
+// Recordings: GIFs built in memory, written whole into the out folder at their
+// stop as shots are.
+class GifToOutFolder : public Recording {
+ public:
+  GifToOutFolder(std::string folder, std::ostream& err) : folder_(std::move(folder)), err_(err) {}
+  bool Start(const std::string& name) override {
+    // Something that is no file in the way fails now, not at the stop.
+    std::error_code ec;
+    const auto there =
+        std::filesystem::symlink_status(std::filesystem::path(folder_.empty() ? "." : folder_) / name, ec);
+    if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+      err_ << "tropfmeister-replay: cannot write the recording " << QuoteInput(name) << ": it is not a regular file\n";
+      return false;
+    }
+    name_ = name;
+    gif_.Start();
+    return true;
+  }
+  void Add(const FrameView& frame, std::int64_t steps) override { gif_.Add(frame, steps); }
+  bool Finish() override {
+    const std::vector<std::uint8_t> bytes = gif_.Finish();
+    const std::string why = bytes.empty() ? "the recording " + QuoteInput(name_) + " could not be encoded"
+                                          : ReplaceFileIn(folder_, name_, [&](std::FILE* f) {
+                                              return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                                            });
+    if (why.empty()) return true;
+    err_ << "tropfmeister-replay: " << why << "\n";
+    return false;
+  }
+
+ private:
+  std::string folder_, name_;
+  std::ostream& err_;
+  GifEncoder gif_;
+};
+
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
       << "Try 'tropfmeister-replay --help'.\n";
@@ -75,6 +115,10 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "tropfmeister-replay " << kVersion << "\n";
       return 0;
     }
     if (arg == "--clock" || arg == "--out") {
@@ -135,8 +179,14 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   }
 
   HeadlessHost host(startCentis);
-  host.SetShotWriter(WritePng);
-  GifRecording recording;
+  // A shot is a plain file name in the out folder (the script reader saw to that).
+  host.SetShotWriter([&](const std::string& name, const FrameView& frame) {
+    const std::string why = ReplaceFileIn(outDir.string(), name, [&](std::FILE* f) { return WritePng(f, frame); });
+    if (why.empty()) return true;
+    err << "tropfmeister-replay: " << why << "\n";
+    return false;
+  });
+  GifToOutFolder recording(outDir.string(), err);
   host.SetRecording(&recording);
   ResetProgramState(host);
   ScriptReader reader(*input);
@@ -146,10 +196,6 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       // Only a script that is not a regular file gets here.
       err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
       throw ProgramExit{2};
-    }
-    const bool toFile = e.kind == ScriptEvent::Kind::Shot || e.kind == ScriptEvent::Kind::Record;
-    if (toFile && !outDir.empty() && std::filesystem::path(e.path).is_relative()) {
-      e.path = (outDir / e.path).string();
     }
     return true;
   });

@@ -5,6 +5,7 @@
 #include "experiment/experiment.h"
 #include "presentation/author.h"
 #include "presentation/presentation.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -53,12 +54,6 @@ constexpr std::array<LegendEntry, 15> kLegend = {{
     {58, kLegendQuit},
 }};
 constexpr int kLegendColumn = 55;
-
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kBlack = 0;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "experiment/experiment.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -20,9 +21,6 @@ constexpr auto kDropsInCircle = "Tropfen im Kreis "_cp437;
 constexpr auto kPiCalculated = "Pi_berechnet="_cp437;
 constexpr auto kPiActual = "Pi_tatsächl.= 3.141593"_cp437;
 constexpr auto kEstimateMask = " #.######"_cp437;
-
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
 
 }  // namespace
 
@@ -51,9 +49,9 @@ void PrintStatistics() {
 
 Handover DropStep() {
   ExperimentState& e = experimentState;
-  e.dropX = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kPositions));
-  e.dropY = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kPositions));
-  e.dropColor = static_cast<std::int16_t>(RandomWhole(RandomUnit(), kColors) + 1);
+  e.dropX = static_cast<std::int16_t>(RandomWhole(kPositions));
+  e.dropY = static_cast<std::int16_t>(RandomWhole(kPositions));
+  e.dropColor = static_cast<std::int16_t>(RandomWhole(kColors) + 1);
   SetPixel(static_cast<int>(e.dropX), static_cast<int>(e.dropY), e.dropColor);
 
   const double dx = e.dropX - kCentre;

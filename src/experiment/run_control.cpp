@@ -4,6 +4,7 @@
 #include "presentation/author.h"
 #include "presentation/presentation.h"
 #include "saver/saver.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -88,7 +89,7 @@ Handover ShowSaver() {
 void Farewell() {
   ResetViewport();
   ClearScreen();
-  SetTextColor(14);
+  SetTextColor(kYellow);
   Locate(27, 32);
   PrintText(kGoodbye, true);
   SleepSeconds(1);

@@ -4,6 +4,7 @@
 
 #include "presentation/author.h"
 #include "presentation/presentation.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -11,7 +12,7 @@ namespace tropf {
 void HelpPage() {
   // The board's viewport may be in force; the page takes the whole screen.
   ResetViewport();
-  SetTextColor(10);
+  SetTextColor(kLightGreen);
   ClearScreen();
   Locate(12);
 
@@ -44,24 +45,24 @@ void HelpPage() {
   line("  ___________________________________________________________________________"_cp437);
   line("");
   PrintText("    Verbeserungsvorschläge und Kommentare an    :"_cp437, false);
-  SetTextColor(9);
+  SetTextColor(kLightBlue);
   line(" " + author::kEmail.str());
   line("");
-  SetTextColor(10);
+  SetTextColor(kLightGreen);
   line("    Wennn Sie mehr über die Programmiersprache"_cp437);
   line("    Brolix wissen möchten, dann besuchen Sie"_cp437);
   PrintText("    meine Homepage                              :"_cp437, false);
-  SetTextColor(9);
+  SetTextColor(kLightBlue);
   line(" " + author::kHomepage.str());
-  SetTextColor(10);
+  SetTextColor(kLightGreen);
   line("  ___________________________________________________________________________"_cp437);
   line("");
   line("");
   line("");
   line("    --------Viel Spaß mit dem Tropfmeister wünscht Zandrilumex ! ---------"_cp437);
 
-  SetTextColor(14);
-  DrawBox(4, 12, 626, 478, 14);
+  SetTextColor(kYellow);
+  DrawBox(4, 12, 626, 478, kYellow);
 
   // Across the box's bottom edge, on the last row: without a line end, which
   // would scroll the page.

@@ -7,13 +7,6 @@
 
 namespace tropf {
 
-namespace {
-
-// A whole random number from 0 to k - 1; every call draws one number.
-int Rnd(int k) { return RandomWhole(RandomUnit(), k); }
-
-}  // namespace
-
 void TitleScreen() {
   SetScreenMode(13);
   ClearScreen();
@@ -22,7 +15,7 @@ void TitleScreen() {
   // The field, row by row from the top, each row from the left; never colour 0.
   for (int y = 0; y <= 199; ++y) {
     for (int x = 0; x <= 319; ++x) {
-      SetPixel(x, y, Rnd(255) + 1);
+      SetPixel(x, y, RandomWhole(255) + 1);
     }
   }
 
@@ -33,20 +26,20 @@ void TitleScreen() {
   float blue = 0.0f;
 
   for (;;) {
-    if (red > 2) red -= static_cast<float>(Rnd(2));
-    if (green > 2) green -= static_cast<float>(Rnd(2));
-    if (blue > 2) blue -= static_cast<float>(Rnd(2));
-    if (red < 61) red += static_cast<float>(Rnd(2));
-    if (green < 61) green += static_cast<float>(Rnd(2));
-    if (blue < 61) blue += static_cast<float>(Rnd(2));
+    if (red > 2) red -= static_cast<float>(RandomWhole(2));
+    if (green > 2) green -= static_cast<float>(RandomWhole(2));
+    if (blue > 2) blue -= static_cast<float>(RandomWhole(2));
+    if (red < 61) red += static_cast<float>(RandomWhole(2));
+    if (green < 61) green += static_cast<float>(RandomWhole(2));
+    if (blue < 61) blue += static_cast<float>(RandomWhole(2));
 
     // Register 0 stays black: the texts stand on it.
-    const int index = Rnd(255) + 1;
+    const int index = RandomWhole(255) + 1;
     SetDacColor(index, static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
 
-    const int x = Rnd(320);
-    const int y = Rnd(200);
-    const int color = Rnd(255) + 1;
+    const int x = RandomWhole(320);
+    const int y = RandomWhole(200);
+    const int color = RandomWhole(255) + 1;
     SetPixel(x, y, color);
 
     Locate(10, 4);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "saver/saver.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -41,9 +42,9 @@ void MoveAndDrawParticles() {
     const std::int16_t sx = ToInt16(p.x + static_cast<double>(cosine) * p.z);
     const std::int16_t sy = ToInt16(p.y + static_cast<double>(sine) * p.z);
 
-    const bool shown =
-        (p.color == 1 && s.hideX == 0) || (p.color == 5 && s.hideY == 0) || (p.color == 4 && s.hideZ == 0);
-    if (shown && GetPixel(sx, sy) == 0) SetPixel(sx, sy, p.color);
+    const bool shown = (p.color == kBlue && s.hideX == 0) || (p.color == kMagenta && s.hideY == 0) ||
+                       (p.color == kRed && s.hideZ == 0);
+    if (shown && GetPixel(sx, sy) == kBlack) SetPixel(sx, sy, p.color);
   }
 }
 
@@ -99,10 +100,10 @@ void DrawCube() {
 
 void ShowKeyHelp() {
   Locate(6, 2);
-  FillBox(10, 30, 280, 130, 0);
-  SetTextColor(4);
+  FillBox(10, 30, 280, 130, kBlack);
+  SetTextColor(kRed);
   PrintText("   Key            Effect"_cp437, true);
-  SetTextColor(15);
+  SetTextColor(kBrightWhite);
   PrintText(""_cp437, true);
   PrintText("  + or -  : Increase/Decrease"_cp437, true);
   PrintText("            cube rotation speed"_cp437, true);
@@ -111,7 +112,7 @@ void ShowKeyHelp() {
   PrintText("     X    : Toggle X-Axis bouncing"_cp437, true);
   PrintText("     Y    : Toggle Y-Axix bouncing"_cp437, true);
   PrintText("     Z    : Toggle Z-Axis bouncing"_cp437, true);
-  DrawBox(10, 30, 280, 130, 15);
+  DrawBox(10, 30, 280, 130, kBrightWhite);
   CopyPage(kDrawnPage, kShownPage);
   while (PollKey().empty()) {
   }
@@ -123,7 +124,7 @@ void ScreenSaver() {
   SetScreenMode(7);
   ClearScreen();
   Locate(14, 3);
-  SetTextColor(1);
+  SetTextColor(kBlue);
   PrintText("Optionen-Einstellung mit ? - Taste"_cp437, true);
   SleepSeconds(2);  // a key ends the wait early and stays for the first frame
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "saver/saver.h"
+#include "screen/colors.h"
 #include "screen/screen.h"
 
 namespace tropf {
@@ -69,35 +70,32 @@ class DataReader {
   std::size_t pos_ = 0;
 };
 
-// floor(RandomUnit * k), the product formed in double precision.
-int RandomBelow(int k) { return RandomWhole(static_cast<double>(RandomUnit()), k); }
-
 }  // namespace
 
 void InitParticles() {
   const int bound = saverState.particleBound;
   for (int i = 0; i <= bound; ++i) {
     Particle& p = saverState.particles[static_cast<std::size_t>(i)];
-    p.x = static_cast<std::int16_t>(RandomBelow(99) + 111);
-    p.y = static_cast<std::int16_t>(RandomBelow(99) + 51);
-    const int a = RandomBelow(49);
-    const int b = RandomBelow(49);
+    p.x = static_cast<std::int16_t>(RandomWhole(99) + 111);
+    p.y = static_cast<std::int16_t>(RandomWhole(99) + 51);
+    const int a = RandomWhole(49);
+    const int b = RandomWhole(49);
     p.z = static_cast<std::int16_t>(a + (1 - b) + 1);
-    const int sign = RandomBelow(2) + 1;
-    const int size = RandomBelow(3);
+    const int sign = RandomWhole(2) + 1;
+    const int size = RandomWhole(3);
     const auto velocity = static_cast<std::int16_t>(sign == 1 ? size + 1 : -(size + 1));
     switch (i % 3) {
       case 0:
         p.dx = velocity;
-        p.color = 1;
+        p.color = kBlue;
         break;
       case 1:
         p.dy = velocity;
-        p.color = 5;
+        p.color = kMagenta;
         break;
       default:
         p.dz = velocity;
-        p.color = 4;
+        p.color = kRed;
         break;
     }
   }

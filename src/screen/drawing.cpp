@@ -40,22 +40,14 @@ inline void SetLastPoint(ScreenPoint p) {
 }
 
 // The active page with the viewport, for loops that set many pixels.
-struct Canvas {
+struct Canvas : detail::ViewRect {
   std::uint8_t* pixels;
   int width;
-  int left, top, right, bottom;
 
-  Canvas()
-      : pixels(screenState.Page(screenState.activePage)),
-        width(screenState.width),
-        left(screenState.viewLeft),
-        top(screenState.viewTop),
-        right(screenState.viewRight),
-        bottom(screenState.viewBottom) {}
+  Canvas() : ViewRect(detail::Viewport()), pixels(screenState.Page(screenState.activePage)), width(screenState.width) {}
 
-  bool Inside(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   void Put(int x, int y, std::uint8_t c) const {
-    if (Inside(x, y))
+    if (Contains(x, y))
       pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = c;
   }
 };

@@ -235,23 +235,16 @@ void SleepSeconds(std::int32_t seconds) {
   ScreenState& s = screenState;
   Charge(charge::kCall);
   SyncHost();  // keys due by now are already waiting and do not end the pause
-  Host& host = *s.host;
   const std::uint64_t downs = s.keyDowns;
   const std::int64_t limit = SleepTicks(seconds);
-  std::int64_t last = host.Ticks();
-  std::int64_t passed = 0;
+  detail::TickCounter ticks;
   while (s.keyDowns == downs) {
     if (limit == 0) {
       detail::WaitForEvent();
       continue;
     }
-    if (passed >= limit) break;
-    detail::WaitForTickOrEvent();
-    const std::int64_t now = host.Ticks();
-    if (now != last) {
-      passed += now > last ? now - last : 1;  // the count restarts at midnight
-      last = now;
-    }
+    if (ticks.Passed() >= limit) break;
+    ticks.WaitForTickOrEvent();
   }
 }
 

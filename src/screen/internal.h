@@ -4,21 +4,28 @@
 #include <string_view>
 
 #include "screen/charges.h"
+#include "screen/host.h"
 #include "screen/screen.h"
 
 namespace tropf::detail {
 
-// The code location of a stop is where the stopping service was called from
-// (the compilers' builtins: std::source_location is missing from clang 14).
+// The code location of a stop names the line of the screen services that
+// checks: the line that calls StopIllegalCall, StopOverflow or
+// RequireGraphicsMode, never the program's call of the service (taken with the
+// compilers' builtins: std::source_location is missing from clang 14).
 #define TROPF_CODE_SITE const char *file = __builtin_FILE(), int line = __builtin_LINE()
 
 // Stops the program with the report "Unzulässiger Funktionsaufruf" (an
-// argument out of range) or "Überlauf"; the code location names the caller.
+// argument out of range) or "Überlauf"; the code location names the line
+// that calls it.
 [[noreturn]] void StopIllegalCall(TROPF_CODE_SITE);
 [[noreturn]] void StopOverflow(TROPF_CODE_SITE);
 
 // A graphics mode must be in force for drawing and printing.
-void RequireGraphicsMode(TROPF_CODE_SITE);
+inline void RequireGraphicsMode(TROPF_CODE_SITE) {
+  if (screenState.mode == 0) [[unlikely]]
+    StopIllegalCall(file, line);
+}
 
 // A drawing colour as a pixel holds it: the low 8 bits, above 15 drawn as 15 in
 // the 16-colour modes; -1 is the text colour.
@@ -28,10 +35,18 @@ inline std::uint8_t PixelColor(int c) {
   return static_cast<std::uint8_t>(screenState.colorMax == 15 && low > 15 ? 15 : low);
 }
 
-inline bool InViewport(int sx, int sy) {
+// The viewport's screen pixels, edges included.
+struct ViewRect {
+  int left, top, right, bottom;
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+inline ViewRect Viewport() {
   const ScreenState& s = screenState;
-  return sx >= s.viewLeft && sx <= s.viewRight && sy >= s.viewTop && sy <= s.viewBottom;
+  return {s.viewLeft, s.viewTop, s.viewRight, s.viewBottom};
 }
+
+inline bool InViewport(int sx, int sy) { return Viewport().Contains(sx, sy); }
 
 // Sets a screen pixel (already offset by the origin) when it is inside the
 // viewport, without charging; callers charge per pixel themselves.
@@ -60,6 +75,27 @@ std::size_t FormatFixed6(float value, char* out);
 // The host's waits, each followed by its Sync.
 void WaitForTickOrEvent();
 void WaitForEvent();
+
+// The PC clock's ticks passed during a wait, counted from construction; a
+// count that restarts at midnight counts as one tick.
+class TickCounter {
+ public:
+  TickCounter() : last_(screenState.host->Ticks()) {}
+  std::int64_t Passed() const { return passed_; }
+  // The wait for the next tick or an event, then the count brought up to date.
+  void WaitForTickOrEvent() {
+    detail::WaitForTickOrEvent();
+    const std::int64_t now = screenState.host->Ticks();
+    if (now != last_) {
+      passed_ += now > last_ ? now - last_ : 1;
+      last_ = now;
+    }
+  }
+
+ private:
+  std::int64_t last_;
+  std::int64_t passed_ = 0;
+};
 
 // A real coordinate as a whole number: nearest, halves to even.
 int RoundCoordinate(float v);

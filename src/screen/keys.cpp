@@ -2,18 +2,11 @@
 #include "screen/keys.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace tropf {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 KeyCode Extended(std::uint8_t scan) { return KeyCode{0, scan}; }
 
@@ -102,6 +95,19 @@ std::uint8_t AltDigitScan(char digit) {
   return 0;
 }
 
+std::string LowerAscii(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool IsModifierName(std::string_view name) {
+  const std::string lower = LowerAscii(name);
+  return lower == "shift" || lower == "ctrl" || lower == "alt";
+}
+
 std::optional<KeyCode> KeyByName(std::string_view name) {
   if (name.empty()) return std::nullopt;
   // A single character stands for itself.
@@ -111,7 +117,7 @@ std::optional<KeyCode> KeyByName(std::string_view name) {
     if (!byte || *byte < 32) return std::nullopt;
     return KeyCode{*byte, 0};
   }
-  const std::string lower = Lower(name);
+  const std::string lower = LowerAscii(name);
   for (const NamedKey& k : kNamedKeys) {
     if (lower == k.name) return k.key;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/screen.h"
@@ -17,7 +18,15 @@ namespace tropf {
 //   Alt+A..Alt+Z (by key position), Alt+0..Alt+9, Ctrl+A..Ctrl+Z, Shift+A..Shift+Z
 //   Shift, Ctrl or Alt with Space, Enter, Esc, Backspace, Tab and the cursor keys
 // Names are matched without regard to case ("enter", "f1", "alt+x").
+// Shift+letter gives the capital letter, Shift+Tab the PC's back tab.
 std::optional<KeyCode> KeyByName(std::string_view name);
+
+// Shift, Ctrl or Alt alone (any case): a key going down that gives no key, so
+// KeyByName has no code for it.
+bool IsModifierName(std::string_view name);
+
+// The name with A..Z as a..z, every other byte as it is.
+std::string LowerAscii(std::string_view name);
 
 // Scan codes of keys without a character.
 namespace scan {

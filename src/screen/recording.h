@@ -17,11 +17,12 @@ inline constexpr std::int64_t kRecordStepNs = 20'000'000;
 class Recording {
  public:
   virtual ~Recording() = default;
-  // Starts a file; false (and nothing recorded) when it cannot be written.
-  virtual bool Start(const std::string& path) = 0;
+  // Starts a file of that name; false (nothing is recorded, and the recording
+  // has said why) when it cannot be written.
+  virtual bool Start(const std::string& name) = 0;
   // The page as it is for `steps` samples in a row.
   virtual void Add(const FrameView& frame, std::int64_t steps) = 0;
-  // Writes the rest and closes the file; false when writing failed.
+  // Writes the file; false (and the recording has said why) when that failed.
   virtual bool Finish() = 0;
 };
 

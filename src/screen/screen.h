@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,7 @@ struct ScreenState {
   std::unique_ptr<std::uint8_t[], AlignedFree> pageMemory;  // kMaxPages * kPageStride, 64-byte aligned
   int activePage = 0, visiblePage = 0;
   std::array<Rgb, 256> palette{};
-  std::uint64_t paletteVersion = 0;  // bumped by every palette change, for hosts that cache
+  std::uint64_t paletteVersion = 0;  // bumped by every palette change (tests watch it)
 
   // Text grid.
   int columns = 0, rows = 0, cellHeight = 0;
@@ -80,7 +81,12 @@ struct ScreenState {
   std::int64_t syncAtNs = 0;  // the host's Sync() runs when machineNs reaches this (Sync sets it)
   Host* host = nullptr;
 
-  std::uint8_t* Page(int n) const { return pageMemory.get() + static_cast<std::size_t>(n) * kPageStride; }
+  // Page n of the page memory; n out of range is caught by Debug builds only
+  // (the drop loop pays nothing for it in a release build).
+  std::uint8_t* Page(int n) const {
+    assert(n >= 0 && n < kMaxPages);
+    return pageMemory.get() + static_cast<std::size_t>(n) * kPageStride;
+  }
 };
 
 extern ScreenState screenState;
@@ -103,8 +109,10 @@ inline void Charge(std::int64_t ns) {
 // Thrown by a service given an argument out of its range; the program entry
 // (RunScreenProgram) catches it and shows the report.
 struct ServiceStop {
-  std::string message;   // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
-  std::string location;  // code location, e.g. "0003:00A7"
+  std::string message;  // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
+  // "0003:00A7": the line of the screen services that found the argument out
+  // of range (its source file as the segment, its line as the offset).
+  std::string location;
 };
 
 // Thrown by EndProgram and by a host that ends the program (window closed,
@@ -176,6 +184,9 @@ inline int RandomWhole(double r, int k) {
   const int i = static_cast<int>(p);
   return (static_cast<double>(i) > p) ? i - 1 : i;
 }
+// A whole random number from 0 to k - 1: floor(RandomUnit * k), every call
+// drawing one new number.
+inline int RandomWhole(int k) { return RandomWhole(static_cast<double>(RandomUnit()), k); }
 // Upper case: only a to z change.
 std::string UpperCase(std::string_view s);
 

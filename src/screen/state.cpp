@@ -74,10 +74,6 @@ void StopIllegalCall(const char* file, int line) {
 
 void StopOverflow(const char* file, int line) { throw ServiceStop{"Überlauf"_cp437.str(), CodeLocation(file, line)}; }
 
-void RequireGraphicsMode(const char* file, int line) {
-  if (screenState.mode == 0) StopIllegalCall(file, line);
-}
-
 void WaitForTickOrEvent() {
   screenState.host->WaitForTickOrEvent();
   SyncHost();
@@ -95,18 +91,8 @@ namespace {
 // Waits about half a second whatever keys do, then discards the keys typed so
 // far and waits for the next key going down.
 void WaitForStopKey() {
-  Host& host = *screenState.host;
-  const std::int64_t start = host.Ticks();
-  std::int64_t passed = 0;
-  std::int64_t last = start;
-  while (passed < 9) {
-    detail::WaitForTickOrEvent();
-    const std::int64_t now = host.Ticks();
-    if (now != last) {
-      passed += now > last ? now - last : 1;
-      last = now;
-    }
-  }
+  detail::TickCounter ticks;
+  while (ticks.Passed() < 9) ticks.WaitForTickOrEvent();
   ClearKeyBuffer();
   const std::uint64_t downs = screenState.keyDowns;
   while (screenState.keyDowns == downs) detail::WaitForEvent();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "screen/colors.h"
 #include "screen/font.h"
 #include "screen/internal.h"
 
@@ -47,6 +48,22 @@ void HomeCursor() {
   screenState.cursorColumn = 1;
 }
 
+// What a mode change and a text-grid change both do: the new grid, every page
+// cleared, the palette set by setPalette, page 0 active and shown, the
+// viewport reset and the cursor home.
+template <typename SetPalette>
+void FreshScreen(int columns, int rows, SetPalette setPalette) {
+  ScreenState& s = screenState;
+  SelectGrid(columns, rows);
+  ClearAllPages();
+  setPalette(s);
+  ++s.paletteVersion;
+  s.activePage = 0;
+  s.visiblePage = 0;
+  ResetViewport();
+  HomeCursor();
+}
+
 // Eight pixels of a glyph row: bit 7 of the row is the leftmost byte.
 struct RowMasks {
   std::uint64_t mask[256];
@@ -62,27 +79,15 @@ struct RowMasks {
 };
 constexpr RowMasks kRowMasks;
 
-// Eight rows of a glyph, the first in the lowest byte.
-template <int Rows>
-struct GlyphRows {
-  std::uint64_t bits[Rows / 8];
-};
-
-// Cells of `Rows` glyph rows, one after another from p: the page width and the
-// ink stay in registers, the glyph's rows are read before any pixel is written.
-template <int Rows>
-void DrawRun(std::uint8_t* p, std::size_t pitch, const std::uint8_t* font, const std::uint8_t* text, std::size_t n,
-             std::uint64_t ink) {
+// Cells of `Rows` glyph rows on a page `Pitch` pixels wide, one after another
+// from p: every row's place is a constant offset from the cell's corner.
+template <int Rows, std::size_t Pitch>
+void DrawRun(std::uint8_t* p, const std::uint8_t* font, const std::uint8_t* text, std::size_t n, std::uint64_t ink) {
   for (std::size_t i = 0; i < n; ++i, p += 8) {
-    GlyphRows<Rows> g;
-    std::memcpy(g.bits, font + static_cast<std::size_t>(text[i]) * Rows, Rows);
-    std::uint8_t* row = p;
-    for (int k = 0; k < Rows / 8; ++k) {
-      std::uint64_t bits = g.bits[k];
-      for (int r = 0; r < 8; ++r, row += pitch, bits >>= 8) {
-        const std::uint64_t pixels = kRowMasks.mask[bits & 0xFF] & ink;
-        std::memcpy(row, &pixels, 8);
-      }
+    const std::uint8_t* glyph = font + static_cast<std::size_t>(text[i]) * Rows;
+    for (int r = 0; r < Rows; ++r) {
+      const std::uint64_t pixels = kRowMasks.mask[glyph[r]] & ink;
+      std::memcpy(p + static_cast<std::size_t>(r) * Pitch, &pixels, 8);
     }
   }
 }
@@ -99,7 +104,8 @@ void DrawCellsAnyHeight(std::string_view text) {
   std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
                        static_cast<std::size_t>(8 * (s.cursorColumn - 1));
   for (const char c : text) {
-    const std::uint8_t* glyph = s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * h;
+    const std::uint8_t* glyph =
+        s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * static_cast<std::size_t>(h);
     std::uint8_t* p = cell;
     for (int r = 0; r < h; ++r, p += pitch) {
       const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;
@@ -117,10 +123,12 @@ void DrawCells(std::string_view text) {
   std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
                        static_cast<std::size_t>(8 * (s.cursorColumn - 1));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (h == 8) {
-    DrawRun<8>(cell, pitch, s.font, bytes, text.size(), ink);
-  } else if (h == 16) {
-    DrawRun<16>(cell, pitch, s.font, bytes, text.size(), ink);
+  if (h == 8 && pitch == 640) {
+    DrawRun<8, 640>(cell, s.font, bytes, text.size(), ink);
+  } else if (h == 16 && pitch == 640) {
+    DrawRun<16, 640>(cell, s.font, bytes, text.size(), ink);
+  } else if (h == 8 && pitch == 320) {
+    DrawRun<8, 320>(cell, s.font, bytes, text.size(), ink);
   } else {
     DrawCellsAnyHeight(text);
   }
@@ -193,15 +201,10 @@ void SetScreenMode(int mode) {
   s.height = info->height;
   s.colorMax = info->colorMax;
   s.pageCount = info->pages;
-  SelectGrid(info->columns, info->rows);
-  ClearAllPages();
-  s.palette = DefaultPalette(mode);
-  ++s.paletteVersion;
-  s.textColor = 15;
-  s.activePage = 0;
-  s.visiblePage = 0;
-  ResetViewport();
-  HomeCursor();
+  FreshScreen(info->columns, info->rows, [mode](ScreenState& fresh) {
+    fresh.palette = DefaultPalette(mode);
+    fresh.textColor = kBrightWhite;
+  });
 }
 
 void SetTextGrid(int columns, int rows) {
@@ -211,15 +214,10 @@ void SetTextGrid(int columns, int rows) {
   if (!valid) detail::StopIllegalCall();
   Charge(charge::kCall);
   if (columns == s.columns && rows == s.rows) return;
-  SelectGrid(columns, rows);
-  ClearAllPages();
-  const auto standard = DefaultPalette(s.mode);
-  for (std::size_t c = 0; c < 16; ++c) s.palette[c] = standard[c];
-  ++s.paletteVersion;
-  s.activePage = 0;
-  s.visiblePage = 0;
-  ResetViewport();
-  HomeCursor();
+  FreshScreen(columns, rows, [](ScreenState& fresh) {
+    const auto standard = DefaultPalette(fresh.mode);
+    std::copy_n(standard.begin(), 16, fresh.palette.begin());  // the 16 standard colours only
+  });
 }
 
 void ClearScreen() {

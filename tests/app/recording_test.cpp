@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,19 @@ TEST(Recording, EveryFrameIsTheReplaysPictureAtItsTime) {
   constexpr std::int64_t kStart = 200'000'000, kStop = 3'000'000'000;
   constexpr std::int64_t kSteps = (kStop - kStart) / kRecordStepNs;
   HeadlessHost host;
-  GifRecording recording;
+  struct : Recording {
+    GifEncoder gif;
+    std::vector<std::uint8_t> bytes;
+    bool Start(const std::string&) override {
+      gif.Start();
+      return true;
+    }
+    void Add(const FrameView& frame, std::int64_t steps) override { gif.Add(frame, steps); }
+    bool Finish() override {
+      bytes = gif.Finish();
+      return !bytes.empty();
+    }
+  } recording;
   host.SetRecording(&recording);
   std::vector<std::vector<std::uint32_t>> pictures;  // the screen at every step, as shots see it
   host.SetShotWriter([&](const std::string&, const FrameView& frame) {
@@ -33,7 +46,7 @@ TEST(Recording, EveryFrameIsTheReplaysPictureAtItsTime) {
   ScriptEvent record;
   record.kind = ScriptEvent::Kind::Record;
   record.atNs = kStart;
-  record.path = path.string();
+  record.path = "recording.gif";
   host.AddEvent(record);
   for (std::int64_t k = 0; k < kSteps; ++k) {
     ScriptEvent shot;
@@ -56,6 +69,9 @@ TEST(Recording, EveryFrameIsTheReplaysPictureAtItsTime) {
   EXPECT_EQ(RunProgram(host), 0);
   ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kSteps));
 
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(recording.bytes.data()),
+             static_cast<std::streamsize>(recording.bytes.size()));
   const test::Gif gif = test::ReadGif(path);
   std::filesystem::remove(path);
   ASSERT_FALSE(gif.frames.empty());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,7 +98,7 @@ TEST(ReplayScript, KeyNamesAndTexts) {
       {"1 type a#b", {"1 key 97", "1 key 35", "1 key 98"}},
       {"1 type Größe", {"1 key 71", "1 key 114", "1 key 148", "1 key 225", "1 key 101"}},
       {"1 type 5 0", {"1 key 53", "1 key 32", "1 key 48"}},
-      {"1 shot out/a b.png  ", {"1 shot out/a b.png"}},
+      {"1 shot a b.png  ", {"1 shot a b.png"}},
       {"1 record run.GIF\n2 stop\n3 record b.gif", {"1 record run.GIF", "2 stop", "3 record b.gif"}},
       {"1 key x\r\n2 quit\r\n", {"1 key 120", "2 quit"}},
       {"2 key a\n2 key b\n2.000 key c", {"2 key 97", "2 key 98", "2 key 99"}},
@@ -154,6 +156,14 @@ TEST(ReplayScript, LinesThatCannotBeReadAreReportedWithTheirNumber) {
       {"1 record a.png", 1, ".gif"},
       {"1 record", 1, ".gif"},
       {"1 record a.gif\n2 stop now", 2, "stop takes nothing"},
+      // A shot's or a recording's name is a plain file name in the out folder.
+      {"5 shot ../x.png", 1, "\"../x.png\" is not a plain file name"},
+      {"5 shot /x.png", 1, "\"/x.png\" is not a plain file name"},
+      {"5 shot a/b.png", 1, "\"a/b.png\" is not a plain file name"},
+      {"5 record ../x.gif", 1, "\"../x.gif\" is not a plain file name"},
+      {"5 shot .", 1, "\".\" is a folder"},
+      {"5 shot ..", 1, "\"..\" is a folder"},
+      {std::string("5 shot a\0b.png", 14), 1, "\"a\\x00b.png\" holds a NUL byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QuoteInput(c.script));
@@ -195,8 +205,8 @@ TEST(ReplayScript, MessagesShowInputEscapedAndShortened) {
     const ScriptParse p = ParseScript(c.script);
     ASSERT_FALSE(p.ok());
     EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
-    for (const char ch : p.error) {
-      const auto b = static_cast<unsigned char>(ch);
+    for (const char byte : p.error) {
+      const auto b = static_cast<unsigned char>(byte);
       EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "a control byte " << int{b} << " in " << QuoteInput(p.error);
     }
   }
@@ -300,9 +310,8 @@ TEST_F(ReplayTool, ShotsGoToTheOutFolderAndEscEndsTheReplay) {
 }
 
 TEST_F(ReplayTool, ScriptFromStandardInputEndsWhenItRunsOut) {
-  const std::string shot = (dir_ / "a.png").string();
-  EXPECT_EQ(Replay({"-"}, "0.5 key x\n4 shot " + shot + "\n"), 0);
-  EXPECT_EQ(PngSize(shot), (std::pair{640, 480}));
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n4 shot a.png\n"), 0);
+  EXPECT_EQ(PngSize(dir_ / "a.png"), (std::pair{640, 480}));
 }
 
 TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
@@ -369,9 +378,53 @@ TEST_F(ReplayTool, ALineThatCannotBeReadFromStandardInputEndsTheReplayWhenReache
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.png"));
 }
 
-TEST_F(ReplayTool, AShotThatCannotBeWrittenFailsTheReplay) {
-  // The host says so on stderr; the replay goes on and ends with status 1.
-  EXPECT_EQ(Replay({"-"}, "0.5 key x\n4 shot " + (dir_ / "no-such-folder" / "a.png").string() + "\n5 quit\n"), 1);
+TEST_F(ReplayTool, AShotReplacesARegularFileButNeverALinkOrAFolder) {
+  // In the out folder: a file of an earlier run, a link to a file outside, a
+  // dangling link, a folder. Refused shots are said on stderr; the replay goes
+  // on and ends with status 1.
+  namespace fs = std::filesystem;
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out / "folder.png");
+  Write("out/old.png", "an earlier shot");
+  Write("victim.txt", "keep me");
+  fs::create_symlink(dir_ / "victim.txt", out / "link.png");
+  fs::create_symlink(dir_ / "nowhere.png", out / "dangling.png");
+  EXPECT_EQ(Replay({"--out", out.string(), "-"},
+                   "0.5 key x\n4 shot old.png\n4 shot link.png\n4 shot dangling.png\n4 shot folder.png\n"
+                   "4 shot new.png\n5 quit\n"),
+            1);
+  EXPECT_EQ(PngSize(out / "old.png"), (std::pair{640, 480}));
+  EXPECT_EQ(PngSize(out / "new.png"), (std::pair{640, 480}));
+  std::ostringstream victim;
+  victim << std::ifstream(dir_ / "victim.txt").rdbuf();
+  EXPECT_EQ(victim.str(), "keep me");
+  EXPECT_TRUE(fs::is_symlink(out / "link.png"));
+  EXPECT_TRUE(fs::is_symlink(out / "dangling.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere.png"));
+  EXPECT_TRUE(fs::is_directory(out / "folder.png"));
+  // One line for each, naming the file and why.
+  const std::pair<const char*, const char*> refusals[] = {{"\"link.png\" in \"", ": it is a symbolic link\n"},
+                                                          {"\"dangling.png\" in \"", ": it is a symbolic link\n"},
+                                                          {"\"folder.png\" in \"", ": it is not a regular file\n"}};
+  for (const auto& [file, why] : refusals) {
+    const std::size_t at = err_.str().find(file);
+    ASSERT_NE(at, std::string::npos) << file << " not in " << err_.str();
+    EXPECT_EQ(err_.str().substr(at, err_.str().find('\n', at) + 1 - at).find(why) == std::string::npos, false)
+        << err_.str();
+  }
+  // Nothing else is left in the folder: no temporary file.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out)) ++entries;
+  EXPECT_EQ(entries, 5);
+}
+
+TEST_F(ReplayTool, AShotThatCannotBeWrittenSaysWhy) {
+  // The system's reason, and the name shortened.
+  const std::string name = std::string(300, 'a') + ".png";
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n4 shot " + name + "\n5 quit\n"), 1);
+  EXPECT_NE(err_.str().find("cannot write \"" + std::string(60, 'a') + "\xE2\x80\xA6\""), std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find(std::strerror(ENAMETOOLONG)), std::string::npos) << err_.str();
 }
 
 TEST_F(ReplayTool, RecordingsAreWrittenAtTheirStopAndAtTheEnd) {
@@ -384,23 +437,19 @@ TEST_F(ReplayTool, RecordingsAreWrittenAtTheirStopAndAtTheEnd) {
 
 TEST_F(ReplayTool, ARecordingThatCannotBeWrittenIsOneLineAndTheReplayGoesOn) {
   std::filesystem::create_directories(dir_ / "taken.gif");  // a folder where the file would go
-  testing::internal::CaptureStderr();
   EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n1 record taken.gif\n2 stop\n3 shot after.png\n"), 1);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = err_.str();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("tropfmeister-replay: could not write the recording"), std::string::npos) << said;
+  EXPECT_NE(said.find("tropfmeister-replay: cannot write the recording \"taken.gif\""), std::string::npos) << said;
   EXPECT_EQ(PngSize(dir_ / "after.png"), (std::pair{640, 480}));
 }
 
 TEST_F(ReplayTool, TypedCountLongerThanTheKeyBufferGoesInWhole) {
   // 22 characters and Enter at one instant; the run that follows has 500 drops.
-  const std::string shot = (dir_ / "dialog.png").string();
-  EXPECT_EQ(Replay({"-"},
-                   "0.5 key x\n5 key Enter\n6 type 0000000000000000000500\n6 key Enter\n"
-                   "12 shot " +
-                       shot + "\n13 quit\n"),
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"},
+                   "0.5 key x\n5 key Enter\n6 type 0000000000000000000500\n6 key Enter\n12 shot dialog.png\n13 quit\n"),
             0);
-  EXPECT_EQ(PngSize(shot), (std::pair{640, 480}));
+  EXPECT_EQ(PngSize(dir_ / "dialog.png"), (std::pair{640, 480}));
   EXPECT_NE(test::ReadRowUtf8(16).find("von 500 Tropfen"), std::string::npos) << test::ReadRowUtf8(16);
 }
 

@@ -48,6 +48,13 @@ TEST_F(ScreenTest, PagesAreAlignedSoBlockCopiesStayFast) {
   }
 }
 
+// A page number out of the page memory is a fault of the services themselves:
+// Debug builds stop there, release builds do not test it.
+TEST_F(ScreenTest, PageOutsideThePageMemoryStopsADebugBuild) {
+  SetScreenMode(7);
+  EXPECT_DEBUG_DEATH(static_cast<void>(screenState.Page(kMaxPages)), "");
+}
+
 TEST_F(ScreenTest, SameModeAgainKeepsEverything) {
   SetScreenMode(13);
   SetTextColor(200);

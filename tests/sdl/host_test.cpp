@@ -332,6 +332,30 @@ TEST_F(OffscreenHost, PrintScreenWritesNumberedScreenshots) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(OffscreenHost, PrintScreenNeverWritesThroughALink) {
+  // A dangling link holds the next name: the shot takes the number after it,
+  // and the link's target stays absent.
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("tropf-shot-link-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_symlink(dir / "elsewhere.png", dir / "tropfmeister-001.png");
+  const auto before = fs::current_path();
+  fs::current_path(dir);
+  Open();
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    PushKey(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    Work(30);
+  });
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.png"));
+  EXPECT_TRUE(fs::is_symlink(dir / "tropfmeister-001.png"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tropfmeister-002.png")));
+  EXPECT_GT(fs::file_size(dir / "tropfmeister-002.png"), 0u);
+  fs::remove_all(dir);
+}
+
 TEST_F(OffscreenHost, TimeOfDayIsTheLocalClock) {
   Open();
   const std::int64_t centis = host_->TimeOfDayCentis();

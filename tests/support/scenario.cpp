@@ -7,6 +7,7 @@
 #include "saver/saver.h"
 #include "screen/cp437.h"
 #include "screen/headless/script.h"
+#include "screen/keys.h"
 #include "support/text_reader.h"
 
 namespace tropf::test {
@@ -16,7 +17,7 @@ Scenario::Scenario(std::int64_t startCentis) : host(startCentis) {}
 Scenario& Scenario::Key(double seconds, std::string_view name) {
   if (IsModifierName(name)) {
     host.KeyDown(seconds);
-  } else if (const auto key = ScriptKey(name)) {
+  } else if (const auto key = KeyByName(name)) {
     host.Key(seconds, *key);
   } else {
     ADD_FAILURE() << "no key is called \"" << name << "\"";

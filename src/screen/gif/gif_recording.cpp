@@ -1,9 +1,7 @@
 // Animated GIFs of the visible page with giflib.
 #include "screen/gif/gif_recording.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -89,25 +87,32 @@ std::vector<std::uint32_t> RecordedPicture(const FrameView& frame) {
   return Colours(RecordedIndices(frame), PaletteOf(frame));
 }
 
-GifRecording::~GifRecording() {
-  if (gif_ != nullptr) Finish();
+GifEncoder::~GifEncoder() {
+  if (gif_ != nullptr) {
+    int error = 0;
+    EGifCloseFile(gif_, &error);
+  }
 }
 
-bool GifRecording::Start(const std::string& path) {
+int GifEncoder::Put(GifFileType* gif, const std::uint8_t* bytes, int n) {
+  auto& out = static_cast<GifEncoder*>(gif->UserData)->bytes_;
+  out.insert(out.end(), bytes, bytes + n);
+  return n;
+}
+
+void GifEncoder::Start() {
   if (gif_ != nullptr) Finish();
-  // Made as any other file is (giflib's own opening would make it private).
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bytes_.clear();
   int error = 0;
-  gif_ = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
-  if (fd >= 0 && gif_ == nullptr) ::close(fd);
+  gif_ = EGifOpen(this, Put, &error);
   ok_ = gif_ != nullptr;
   begun_ = false;
+  shown_.clear();
   waiting_ = GifRecordingFrame{};
   if (gif_ != nullptr) EGifSetGifVersion(gif_, true);
-  return ok_;
 }
 
-void GifRecording::Begin(const std::array<std::uint8_t, 768>& palette) {
+void GifEncoder::Begin(const std::array<std::uint8_t, 768>& palette) {
   global_ = palette;
   ColorMapObject* map = MapOf(palette);
   ok_ = ok_ && map != nullptr && EGifPutScreenDesc(gif_, kRecordWidth, kRecordHeight, 8, 0, map) == GIF_OK;
@@ -121,7 +126,7 @@ void GifRecording::Begin(const std::array<std::uint8_t, 768>& palette) {
   begun_ = true;
 }
 
-void GifRecording::Write(const GifRecordingFrame& f) {
+void GifEncoder::Write(const GifRecordingFrame& f) {
   if (!ok_ || f.steps == 0) return;
   GraphicsControlBlock gcb{};
   gcb.DisposalMode = DISPOSE_DO_NOT;
@@ -140,7 +145,7 @@ void GifRecording::Write(const GifRecordingFrame& f) {
   }
 }
 
-void GifRecording::Add(const FrameView& frame, std::int64_t steps) {
+void GifEncoder::Add(const FrameView& frame, std::int64_t steps) {
   if (gif_ == nullptr || steps <= 0) return;
   const std::vector<std::uint8_t> indices = RecordedIndices(frame);
   const std::array<std::uint8_t, 768> palette = PaletteOf(frame);
@@ -196,8 +201,8 @@ void GifRecording::Add(const FrameView& frame, std::int64_t steps) {
   }
 }
 
-bool GifRecording::Finish() {
-  if (gif_ == nullptr) return false;
+std::vector<std::uint8_t> GifEncoder::Finish() {
+  if (gif_ == nullptr) return {};
   if (!begun_) Add(FrameView{}, 1);  // a recording with no sample: one black frame
   Write(waiting_);
   int error = 0;
@@ -205,7 +210,10 @@ bool GifRecording::Finish() {
   gif_ = nullptr;
   shown_.clear();
   waiting_ = GifRecordingFrame{};
-  return ok_ && closed;
+  std::vector<std::uint8_t> out;
+  if (ok_ && closed) out.swap(bytes_);
+  bytes_.clear();
+  return out;
 }
 
 }  // namespace tropf

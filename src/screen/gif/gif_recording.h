@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/host.h"
 #include "screen/recording.h"
 
 struct GifFileType;
@@ -35,23 +36,28 @@ struct GifRecordingFrame {
   std::int64_t steps = 0;
 };
 
-class GifRecording : public Recording {
+// Builds the GIF in memory; the host writes it where it belongs.
+class GifEncoder {
  public:
-  GifRecording() = default;
-  ~GifRecording() override;
-  GifRecording(const GifRecording&) = delete;
-  GifRecording& operator=(const GifRecording&) = delete;
+  GifEncoder() = default;
+  ~GifEncoder();
+  GifEncoder(const GifEncoder&) = delete;
+  GifEncoder& operator=(const GifEncoder&) = delete;
 
-  bool Start(const std::string& path) override;
-  void Add(const FrameView& frame, std::int64_t steps) override;
-  bool Finish() override;
-  bool Recording() const { return gif_ != nullptr; }
+  void Start();  // drops anything recorded before
+  // The page as it is for `steps` samples (kRecordStepNs each) in a row.
+  void Add(const FrameView& frame, std::int64_t steps);
+  // The whole file; empty when encoding failed or nothing was started.
+  std::vector<std::uint8_t> Finish();
+  bool Running() const { return gif_ != nullptr; }
 
  private:
+  static int Put(GifFileType* gif, const std::uint8_t* bytes, int n);
   void Begin(const std::array<std::uint8_t, 768>& palette);
   void Write(const GifRecordingFrame& f);
 
   GifFileType* gif_ = nullptr;
+  std::vector<std::uint8_t> bytes_;
   bool ok_ = true;
   bool begun_ = false;
   std::array<std::uint8_t, 768> global_{};

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "screen/quote.h"
+
 namespace tropf {
 
 namespace {
@@ -96,19 +98,20 @@ void HeadlessHost::Deliver(bool force) {
       case ScriptEvent::Kind::Type: break;
       case ScriptEvent::Kind::KeyDown: NoteKeyDown(); break;
       case ScriptEvent::Kind::Shot:
-        if (!shotWriter_ || !shotWriter_(e.path, VisibleFrame())) {
+        if (!shotWriter_) {
           ++failedShots_;
-          std::fprintf(stderr, "tropfmeister-replay: could not write %s\n", e.path.c_str());
+          std::fprintf(stderr, "tropfmeister: no writer for the shot %s\n", QuoteInput(e.path).c_str());
+        } else if (!shotWriter_(e.path, VisibleFrame())) {
+          ++failedShots_;
         }
         break;
       case ScriptEvent::Kind::Record:
         EndRecording();
-        recordingOn_ = recording_ != nullptr && recording_->Start(e.path);
-        if (!recordingOn_) {
-          ++failedShots_;
-          std::fprintf(stderr, "tropfmeister-replay: could not write the recording %s\n", e.path.c_str());
+        if (recording_ == nullptr) {
+          std::fprintf(stderr, "tropfmeister: no writer for the recording %s\n", QuoteInput(e.path).c_str());
         }
-        recordingPath_ = e.path;
+        recordingOn_ = recording_ != nullptr && recording_->Start(e.path);
+        if (!recordingOn_) ++failedShots_;
         nextSampleNs_ = e.atNs;
         break;
       case ScriptEvent::Kind::Stop:
@@ -141,7 +144,6 @@ bool HeadlessHost::EndRecording() {
   recordingOn_ = false;
   if (recording_->Finish()) return true;
   ++failedShots_;
-  std::fprintf(stderr, "tropfmeister-replay: could not write the recording %s\n", recordingPath_.c_str());
   return false;
 }
 

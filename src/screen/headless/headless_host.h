@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/host.h"
@@ -63,15 +64,15 @@ class HeadlessHost : public Host {
   // Shots that could not be written.
   int FailedShots() const { return failedShots_; }
 
-  // What writes a shot event's file: the replay tool gives WritePng
-  // (screen/png). Without one, every shot fails.
+  // What writes a shot event's file and says on stderr why when it cannot:
+  // the replay tool's writes a PNG (screen/png). Without one, every shot fails.
   using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
   void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
-  // What records between Record and Stop events: the replay tool gives a GIF
-  // recording (screen/gif). It samples the visible page every kRecordStepNs
-  // of program time from the Record event's time on. Without one, a Record
-  // event fails like a shot that cannot be written.
+  // What records between Record and Stop events (the replay tool's GIFs): the
+  // host samples the visible page every kRecordStepNs of program time from the
+  // Record event's time on. A recording that fails counts as a failed shot
+  // (the recording says why); without one, a Record event fails.
   void SetRecording(Recording* recording) { recording_ = recording; }
   // Ends a recording still running as a Stop event at the program time now
   // would; false when its file could not be written.
@@ -116,7 +117,6 @@ class HeadlessHost : public Host {
   Recording* recording_ = nullptr;
   bool recordingOn_ = false;
   std::int64_t nextSampleNs_ = 0;
-  std::string recordingPath_;
   std::deque<ScriptEvent> events_;
   EventSource source_;
   std::size_t typed_ = 0;  // characters of the front Type event pressed so far

@@ -7,6 +7,7 @@
 #include "screen/cp437.h"
 #include "screen/decimal.h"
 #include "screen/keys.h"
+#include "screen/out_file.h"
 #include "screen/quote.h"
 
 namespace tropf {
@@ -38,14 +39,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Seconds: digits with an optional fraction; nothing else.
 std::optional<double> ParseSeconds(std::string_view word) {
   if (word.empty()) return std::nullopt;
@@ -64,13 +57,6 @@ std::optional<double> ParseSeconds(std::string_view word) {
 }
 
 }  // namespace
-
-bool IsModifierName(std::string_view name) {
-  const std::string lower = Lower(name);
-  return lower == "shift" || lower == "ctrl" || lower == "alt";
-}
-
-std::optional<KeyCode> ScriptKey(std::string_view name) { return KeyByName(name); }
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
   // HH:MM:SS or HH:MM:SS.cc, each field one or two digits; one digit after the
@@ -175,7 +161,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
 
     rest = TrimFront(rest);
     const std::string_view commandWord = TakeWord(rest);
-    const std::string command = Lower(commandWord);
+    const std::string command = LowerAscii(commandWord);
     const std::string_view argument = TrimFront(rest);
 
     event = ScriptEvent{};
@@ -185,7 +171,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (name.empty()) return fail("key needs a key name");
       if (IsModifierName(name)) {
         event.kind = ScriptEvent::Kind::KeyDown;
-      } else if (const auto key = ScriptKey(name)) {
+      } else if (const auto key = KeyByName(name)) {
         event.kind = ScriptEvent::Kind::Key;
         event.key = *key;
       } else {
@@ -199,19 +185,23 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       event.kind = ScriptEvent::Kind::Type;
       event.text = std::move(*bytes);
     } else if (command == "shot") {
-      const std::string_view path = Trim(argument);
-      if (path.empty()) return fail("shot needs a file name");
+      const std::string_view name = Trim(argument);
+      if (name.empty()) return fail("shot needs a file name");
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
-      event.path = std::string(path);
+      event.path = std::string(name);
     } else if (command == "record") {
-      const std::string_view path = Trim(argument);
-      if (path.size() < 5 || Lower(path.substr(path.size() - 4)) != ".gif") {
+      const std::string_view name = Trim(argument);
+      if (name.size() < 5 || LowerAscii(name.substr(name.size() - 4)) != ".gif") {
         return fail("record needs a file name ending in .gif");
       }
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("record: " + why);
       if (r.recording) return fail("record: a recording is running already (stop it first)");
       r.recording = true;
       event.kind = ScriptEvent::Kind::Record;
-      event.path = std::string(path);
+      event.path = std::string(name);
     } else if (command == "stop") {
       if (!Trim(argument).empty()) return fail("stop takes nothing after it");
       if (!r.recording) return fail("stop: no recording is running");

@@ -56,12 +56,6 @@ struct ScriptParse {
 // Reads a whole script (UTF-8) held in memory. Shot names are given as written.
 ScriptParse ParseScript(std::string_view text);
 
-// The key of a key name: KeyByName's names, and Shift with a letter or Tab.
-// Modifiers alone (Shift, Ctrl, Alt) are key-downs without a key and give
-// nullopt here; see IsModifierName.
-std::optional<KeyCode> ScriptKey(std::string_view name);
-bool IsModifierName(std::string_view name);
-
 // A time of day "HH:MM:SS.cc" (or "HH:MM:SS") in hundredths of a
 // second since midnight.
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text);

@@ -14,11 +14,17 @@ bool WritePng(const std::string& path, const FrameView& frame) {
   if (frame.pixels == nullptr || frame.palette == nullptr || frame.width <= 0 || frame.height <= 0) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
+  bool ok = WritePng(file, frame);
+  if (std::fclose(file) != 0) ok = false;
+  return ok;
+}
+
+bool WritePng(std::FILE* file, const FrameView& frame) {
+  if (frame.pixels == nullptr || frame.palette == nullptr || frame.width <= 0 || frame.height <= 0) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
@@ -43,7 +49,7 @@ bool WritePng(const std::string& path, const FrameView& frame) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
+  if (std::fflush(file) != 0) ok = false;
   return ok;
 }
 

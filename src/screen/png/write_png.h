@@ -3,6 +3,7 @@
 // the screen services need no libpng.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "screen/host.h"
@@ -13,5 +14,7 @@ namespace tropf {
 // pixel, each component by EightBitComponent. False when the frame has nothing
 // to show or the file cannot be written.
 bool WritePng(const std::string& path, const FrameView& frame);
+// The same into a file open for writing, which stays open.
+bool WritePng(std::FILE* file, const FrameView& frame);
 
 }  // namespace tropf

@@ -1,15 +1,19 @@
 #include "screen/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
+#include "screen/sdl/window_icon.h"
 
 namespace tropf::sdl {
 
@@ -20,6 +24,15 @@ constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between syn
 constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
 constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
 constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+
+void SetWindowIcon(SDL_Window* window) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // the window goes without its own icon
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 class SteadyRealTime : public RealTime {
  public:
@@ -57,6 +70,10 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The window's class (X11) and application id (Wayland) name the desktop
+  // entry, so the taskbar shows the menu's icon; one set by the user stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   int started = 0;
   {
     const QuietStderr quiet;
@@ -91,6 +108,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   windowedW_ = 640 * scale;
   windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  SetWindowIcon(window_);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
   if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
   SDL_StartTextInput();
@@ -335,19 +353,33 @@ void SdlHost::Screenshot() {
     std::fprintf(stderr, "tropfmeister: nothing on the screen yet, no screenshot taken\n");
     return;
   }
-  namespace fs = std::filesystem;
+  // The next number whose name is free in every form (a dangling link takes
+  // its number too); the file is made new, never opened through a link.
   std::string name;
-  std::error_code ec;
-  do {
+  std::FILE* file = nullptr;
+  while (file == nullptr) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "tropfmeister-%03d.png", ++shotNumber_);
     name = buf;
-  } while (fs::exists(name, ec));
-  const fs::path where = fs::absolute(name, ec);
-  if (WritePng(name, f)) {
-    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.string().c_str());
+    file = CreateNewFile(name);
+    if (file == nullptr && errno != EEXIST) break;
+  }
+  std::error_code ec;
+  const std::string where = EscapeInput(std::filesystem::absolute(name, ec).string());
+  if (file == nullptr) {
+    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(), std::strerror(errno));
+    return;
+  }
+  errno = 0;
+  bool ok = WritePng(file, f);
+  const int error = errno;
+  if (std::fclose(file) != 0) ok = false;
+  if (ok) {
+    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.c_str());
   } else {
-    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s\n", where.string().c_str());
+    std::remove(name.c_str());
+    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(),
+                 std::strerror(error != 0 ? error : EIO));
   }
 }
 
