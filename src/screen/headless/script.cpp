@@ -38,23 +38,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-// Seconds: digits with an optional fraction; nothing else.
-std::optional<double> ParseSeconds(std::string_view word) {
-  if (word.empty()) return std::nullopt;
-  int digits = 0, points = 0;
-  for (const char c : word) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
-  return ReadDecimal(word);
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
@@ -153,7 +136,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
     if (rest.empty() || rest.front() == '#') continue;
 
     const std::string_view timeWord = TakeWord(rest);
-    const auto seconds = ParseSeconds(timeWord);
+    const auto seconds = ReadPlainDecimal(timeWord);
     if (!seconds) return fail("the time " + QuoteInput(timeWord) + " is not a number of seconds");
     if (*seconds > kMaxSeconds) return fail("the time " + QuoteInput(timeWord) + " is too large");
     const auto atNs = static_cast<std::int64_t>(std::llround(*seconds * 1e9));
