@@ -66,6 +66,8 @@ std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
 
 namespace {
 
+constexpr const char* kCommands = "key, type, shot, record, stop or quit";
+
 enum class LineRead { Line, End, TooLong };
 
 // The next line into reader.line, without its line end.
@@ -173,13 +175,29 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
       event.path = std::string(name);
+    } else if (command == "record") {
+      const std::string_view name = Trim(argument);
+      if (name.size() < 5 || LowerAscii(name.substr(name.size() - 4)) != ".gif") {
+        return fail("record needs a file name ending in .gif");
+      }
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("record: " + why);
+      if (r.recording) return fail("record: a recording is running already (stop it first)");
+      r.recording = true;
+      event.kind = ScriptEvent::Kind::Record;
+      event.path = std::string(name);
+    } else if (command == "stop") {
+      if (!Trim(argument).empty()) return fail("stop takes nothing after it");
+      if (!r.recording) return fail("stop: no recording is running");
+      r.recording = false;
+      event.kind = ScriptEvent::Kind::Stop;
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
     } else if (command.empty()) {
-      return fail("a command (key, type, shot or quit) must follow the time");
+      return fail("a command (" + std::string(kCommands) + ") must follow the time");
     } else {
-      return fail("unknown command " + QuoteInput(commandWord) + " (key, type, shot or quit)");
+      return fail("unknown command " + QuoteInput(commandWord) + " (" + std::string(kCommands) + ")");
     }
     return true;
   }
