@@ -19,11 +19,9 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;        // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
-constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
-constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
+constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -213,11 +211,11 @@ void SdlHost::KeepPace() {
   std::int64_t now = NowNs();
   const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
   // Far behind, or a machine clock started afresh (new screen services).
-  if (ahead < -kSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
+  if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
     Rebase();
     return;
   }
-  if (ahead <= kSleepAheadNs) return;
+  if (ahead <= kPaceSleepAheadNs) return;
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
