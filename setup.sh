@@ -3,10 +3,13 @@
 # or its tests.
 #
 #   ./setup.sh run [OPTIONS]   install, build, start the program (a window)
-#   ./setup.sh test            install, build, pass every test (normal build,
-#                              then the unit and scenario tests again under
-#                              AddressSanitizer and UndefinedBehaviorSanitizer)
+#   ./setup.sh test            install, build, pass every test: the build
+#                              matrix (GCC with every test, the sanitizers,
+#                              clang, a Release and a clang Debug compile) and
+#                              the package test
 #   ./setup.sh build           install and build only
+#   ./setup.sh package         build tropfmeister_VERSION_ARCH.deb in
+#                              build-package/ (needs dpkg-dev and lintian)
 #   ./setup.sh web             install, build the program for the browser
 #                              into build-web/site/
 #   ./setup.sh serve           the same, then serve it on http://127.0.0.1:8080/
@@ -18,6 +21,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick
+  dpkg-dev lintian desktop-file-utils appstream groff man-db
   emscripten chromium nodejs python3
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
@@ -43,13 +47,42 @@ check_format() {
   echo "Format: clean"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: JOBS=2 ./setup.sh test measures the matrix on two cores.
+jobs() { echo "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
+}
+
+# The .deb, built as Debian builds packages: Release with dpkg-buildflags'
+# hardening flags, installed under /usr (the programs in /usr/games).
+require_package_tools() {
+  local tool
+  for tool in dpkg-shlibdeps:dpkg-dev lintian:lintian; do
+    command -v "${tool%%:*}" >/dev/null || {
+      echo "package: ${tool%%:*} is missing: install Debian's package ${tool#*:} (sudo apt-get install ${tool#*:})" >&2
+      exit 1
+    }
+  done
+}
+
+package() {
+  local deb_package
+  require_package_tools
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTROPF_WERROR=ON \
+    -DTROPF_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  cmake --build build-package -j "$(jobs)" --target tropfmeister tropfmeister-replay tropf_compressed_docs
+  rm -f build-package/tropfmeister_*.deb
+  (cd build-package && cpack >/dev/null)
+  deb_package=$(ls build-package/tropfmeister_*.deb)
+  echo "Package: $deb_package"
+  lintian "$deb_package" 2>&1 | grep -v '^running with root privileges' || true
 }
 
 web() {  # the browser build: the native font generator first, then emcc
@@ -100,9 +133,24 @@ case "$cmd" in
     build build-sanitize -DTROPF_SANITIZE=ON -DTROPF_BENCHMARKS=OFF
     (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure -j "$(jobs)" -LE display)
+    echo "clang, RelWithDebInfo: every test that needs no display"
+    build build-clang -DCMAKE_CXX_COMPILER=clang++
+    (cd build-clang && ctest --output-on-failure -j "$(jobs)" -LE display)
+    echo "GCC, Release: compiles"
+    build build-release -DCMAKE_BUILD_TYPE=Release
+    echo "clang, Debug: compiles"
+    build build-clang-debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+    echo "The package, unpacked and checked"
+    package
+    bash tests/package/package_test.sh build-package/tropfmeister_*.deb build
+    ;;
+  package)
+    require_package_tools
+    install_missing
+    package
     ;;
   *)
-    sed -n '2,14p' "$0"
+    sed -n '2,15p' "$0"
     exit 2
     ;;
 esac
