@@ -41,6 +41,9 @@ install_missing() {
   fi
 }
 
+# One line per stage of the test command, with the seconds since the start.
+stage() { echo "== [${SECONDS}s] $*"; }
+
 # Every tracked C++ file as .clang-format has it.
 check_format() {
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
@@ -118,8 +121,10 @@ case "$cmd" in
     ;;
   test)
     install_missing
+    stage "format and layers"
     check_format
     python3 tools/check_layers.py
+    stage "GCC, RelWithDebInfo (build/): every test"
     build build
     web
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
@@ -130,19 +135,21 @@ case "$cmd" in
       "$b" --benchmark_min_time=0.01 >/dev/null
       echo "  $(basename "$b"): ran"
     done
+    stage "GCC, AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/): every test without a display"
     build build-sanitize -DTROPF_SANITIZE=ON -DTROPF_BENCHMARKS=OFF
     (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure -j "$(jobs)" -LE display)
-    echo "clang, RelWithDebInfo: every test that needs no display"
+    stage "clang, RelWithDebInfo (build-clang/): every test without a display"
     build build-clang -DCMAKE_CXX_COMPILER=clang++
     (cd build-clang && ctest --output-on-failure -j "$(jobs)" -LE display)
-    echo "GCC, Release: compiles"
-    build build-release -DCMAKE_BUILD_TYPE=Release
-    echo "clang, Debug: compiles"
+    stage "GCC, Release (build-gcc-release/): compiles"
+    build build-gcc-release -DCMAKE_BUILD_TYPE=Release
+    stage "clang, Debug (build-clang-debug/): compiles"
     build build-clang-debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-    echo "The package, unpacked and checked"
+    stage "the package (build-package/), unpacked and checked"
     package
     bash tests/package/package_test.sh build-package/tropfmeister_*.deb build
+    stage "done"
     ;;
   package)
     require_package_tools
