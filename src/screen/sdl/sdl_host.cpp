@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
@@ -19,9 +20,11 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+// Events come in at every present and in every wait; while the program draws
+// between them, at most this often (real time).
+constexpr std::int64_t kPumpEveryNs = 8'000'000;
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -44,6 +47,10 @@ class SteadyRealTime : public RealTime {
   }
   bool WaitEvent(SDL_Event& e, int ms) override {
     return (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
+  }
+  bool Pause(SDL_Event&, int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
   }
 };
 
@@ -219,23 +226,29 @@ void SdlHost::KeepPace() {
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
-    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const bool present = now - lastPresentNs_ >= kFrameNs;
+    if (present) PresentIfChanged();
     const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
     const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
+    // Events come in with a present or when the last pump is a while ago;
+    // otherwise the host just sleeps.
+    const bool pump = present || now - lastPumpNs_ >= kPumpEveryNs;
     SDL_Event e;
-    if (WaitEvent(e, ms)) {
+    if (pump ? WaitEvent(e, ms) : realTime_->Pause(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       if (pace_.realBaseNs != base) return;  // a pause or a new speed moved the pace on
     }
+    if (pump) lastPumpNs_ = NowNs();
     now = NowNs();
   }
 }
 
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
-  if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  const bool present = now - lastPresentNs_ >= kFrameNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
     Drain();
     AfterEvents();

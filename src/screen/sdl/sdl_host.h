@@ -50,6 +50,10 @@ class RealTime {
   // Waits for an event at most `ms` milliseconds (ms < 0: no limit); true when
   // one came.
   virtual bool WaitEvent(SDL_Event& e, int ms) = 0;
+  // Lets `ms` milliseconds pass while the program is ahead of its pace and
+  // events came in lately. The real clock just sleeps (false: events wait for
+  // the next pump); by default this is WaitEvent.
+  virtual bool Pause(SDL_Event& e, int ms) { return WaitEvent(e, ms); }
 };
 
 class SdlHost : public Host, private KeySink {
