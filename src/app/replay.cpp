@@ -79,7 +79,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       const std::string value = argv[++i];
       if (arg == "--clock") {
         const auto centis = ParseTimeOfDay(value);
-        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not \"" + value + "\"");
+        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not " + QuoteInput(value));
         startCentis = *centis;
       } else {
         if (value.empty()) return UsageError(err, "--out needs a folder");
@@ -87,7 +87,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + arg);
+    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + QuoteInput(arg));
     if (!scriptPath.empty()) return UsageError(err, "one script only");
     scriptPath = arg;
   }
@@ -126,7 +126,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec) {
-      err << "tropfmeister-replay: cannot make the folder " << outDir.string() << ": " << ec.message() << "\n";
+      err << "tropfmeister-replay: cannot make the folder " << QuoteInput(outDir.string()) << ": " << ec.message()
+          << "\n";
       return 2;
     }
   }

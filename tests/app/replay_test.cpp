@@ -315,7 +315,9 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
       {"two scripts", {shotFirst, shotFirst}, "one script"},
       {"a missing script", {(dir_ / "none.replay").string()}, "cannot read"},
       {"a folder for a script", {dir_.string()}, "cannot read"},
-      {"an unknown option", {"--fast", shotFirst}, "unknown option --fast"},
+      {"an unknown option", {"--fast", shotFirst}, "unknown option \"--fast\""},
+      {"an option holding a terminal escape", {"--\x1b]0;x\x07", shotFirst}, "unknown option \"--\\x1b]0;x\\x07\""},
+      {"a missing script, and why", {(dir_ / "none.replay").string()}, "none.replay: No such file or directory"},
       {"a bad clock", {"--clock", "25:00:00.00", shotFirst}, "--clock"},
       {"a clock without value", {"--clock"}, "--clock needs a value"},
   };
