@@ -11,9 +11,11 @@
 #include "experiment/experiment.h"
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
+#include "screen/headless/progress.h"
 #include "screen/headless/script.h"
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
 
@@ -53,7 +55,11 @@ constexpr const char* kUsage =
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
     "script runs out or quits, 1 when a shot could not be written or memory ran\n"
     "out, 2 for a script line or an option that cannot be read (a line longer\n"
-    "than 65536 bytes among them).\n";
+    "than 65536 bytes among them), 130, 143 or 129 for SIGINT, SIGTERM or SIGHUP.\n";
+
+// Program time between two looks at signals and the progress line: about
+// 30 microseconds of wall time.
+constexpr std::int64_t kLookEveryNs = 50'000'000;
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
@@ -98,6 +104,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   // read stops the replay before anything runs.
   std::ifstream file;
   std::streambuf* input = in.rdbuf();
+  std::int64_t lastNs = 0;  // the script's last time, when it was read through
+  bool lastKnown = false;
   const std::string shownPath = EscapeInput(scriptPath);
   if (scriptPath != "-") {
     file.open(scriptPath, std::ios::binary);
@@ -119,6 +127,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         return 2;
       }
       input->pubseekpos(0);
+      lastNs = check.lastNs;
+      lastKnown = true;
     }
   }
 
@@ -142,17 +152,26 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   });
   ResetProgramState(host);
   ScriptReader reader(*input);
-  host.SetEventSource([&](ScriptEvent& e) {
-    if (!NextScriptEvent(reader, e)) {
-      if (reader.errorLine == 0) return false;
-      // Only a script that is not a regular file gets here.
-      err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
-      throw ProgramExit{2};
-    }
-    return true;
-  });
   host.EndWhenScriptRunsOut(true);
+  // Every so often in program time: a signal that asks the replay to end, and
+  // the progress line on a terminal.
+  ReplayProgress progress;
+  StartProgress(progress, &err == &std::cerr ? ProgressTerminal() : nullptr);
+  host.SyncAtLeastEvery(kLookEveryNs);
+  host.SetSyncHook([&] {
+    if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+    UpdateProgress(progress, host.ProgramNs(), lastKnown ? lastNs : reader.lastNs, lastKnown);
+  });
+  // A line that cannot be read (only a script that is not a regular file gets
+  // that far) ends the script; the replay then ends at once, with status 2.
+  host.SetEventSource([&](ScriptEvent& e) { return NextScriptEvent(reader, e); });
   const int status = RunProgram(host);
+  EndProgress(progress);
+  if (const int signal = EndSignal()) return EndStatus(signal);  // also one that broke off a read
+  if (reader.errorLine != 0) {
+    err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
+    return 2;
+  }
   // A shot that could not be written fails the replay (the message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }

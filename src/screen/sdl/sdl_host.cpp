@@ -10,6 +10,7 @@
 
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
@@ -39,6 +40,10 @@ class SteadyRealTime : public RealTime {
   }
 };
 
+// The longest wait for an event before the host looks whether a signal asked
+// the program to end.
+constexpr int kSignalLookMs = 100;
+
 bool IsNoDisplayDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
@@ -60,6 +65,8 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SIGINT and SIGTERM are the program's own (screen/process.h), not quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   int started = 0;
   {
     const QuietStderr quiet;
@@ -170,7 +177,12 @@ void SdlHost::Drain() {
   while (SDL_PollEvent(&e) != 0) HandleEvent(e);
 }
 
+void SdlHost::EndOnSignal() {
+  if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+}
+
 void SdlHost::AfterEvents() {
+  EndOnSignal();
   if (quit_) throw ProgramExit{0};
   if (pauseRequested_) HoldPaused();
 }
@@ -180,10 +192,11 @@ void SdlHost::HoldPaused() {
   Draw();
   while (keys_.Paused()) {
     SDL_Event e;
-    if (WaitEvent(e, -1)) {
+    if (WaitEvent(e, kSignalLookMs)) {
       HandleEvent(e);
       Drain();
     }
+    EndOnSignal();
     if (quit_) throw ProgramExit{0};
     if (forceDraw_) Draw();
   }
@@ -244,13 +257,15 @@ void SdlHost::WaitUntil(std::int64_t deadlineNs) {
     if (owed) until = until < 0 ? lastPresentNs_ + kFrameNs : std::min(until, lastPresentNs_ + kFrameNs);
     SDL_Event e;
     const int ms =
-        until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
+        until < 0 ? kSignalLookMs
+                  : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, kSignalLookMs));
     if (WaitEvent(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       break;
     }
+    EndOnSignal();
   }
   lastPumpNs_ = NowNs();
   Rebase();

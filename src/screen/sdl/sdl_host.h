@@ -85,8 +85,10 @@ class SdlHost : public Host, private KeySink {
   void ChangeSpeed(double speed);
   void UpdateTitle();
   void HandleEvent(const SDL_Event& e);
-  void Drain();        // takes in every waiting event
-  void AfterEvents();  // acts on a quit or a pause taken in
+  void Drain();  // takes in every waiting event
+  void AfterEvents();
+  // Ends the program (ProgramExit) when a signal asked it to end.
+  void EndOnSignal();  // acts on a quit or a pause taken in
   void HoldPaused();
   void KeepPace();
   void Rebase();
