@@ -7,15 +7,21 @@
 #                              then the unit and scenario tests again under
 #                              AddressSanitizer and UndefinedBehaviorSanitizer)
 #   ./setup.sh build           install and build only
+#   ./setup.sh web             install, build the program for the browser
+#                              into build-web/site/
+#   ./setup.sh serve           the same, then serve it on http://127.0.0.1:8080/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config clang clang-format
+  build-essential cmake pkg-config clang clang-format python3
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick
+  emscripten chromium nodejs python3
 )
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 install_missing() {
   local missing=() p
@@ -46,6 +52,15 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$(jobs)"
 }
 
+web() {  # the browser build: the native font generator first, then emcc
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON >/dev/null
+  cmake --build build -j "$(jobs)" --target tropf_fontgen >/dev/null
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTROPF_WERROR=ON \
+    -DTROPF_FONTGEN="$PWD/build/tropf_fontgen" >/dev/null
+  cmake --build build-web -j "$(jobs)"
+  echo "Site: build-web/site/, $(cat build-web/site/* | wc -c) bytes"
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -58,10 +73,23 @@ case "$cmd" in
     install_missing
     build build
     ;;
+  web)
+    install_missing
+    web
+    ;;
+  serve)
+    install_missing
+    web
+    echo "Tropfmeister in the browser: http://127.0.0.1:8080/ (Ctrl+C stops the server)"
+    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+    ;;
   test)
     install_missing
     check_format
+    python3 tools/check_layers.py
     build build
+    web
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
     (cd build && ctest --output-on-failure -j "$(jobs)")
     echo "Benchmarks, one brief run each:"
     for b in build/*_bench; do
@@ -74,7 +102,7 @@ case "$cmd" in
       ctest --output-on-failure -j "$(jobs)" -LE display)
     ;;
   *)
-    sed -n '2,11p' "$0"
+    sed -n '2,14p' "$0"
     exit 2
     ;;
 esac

@@ -6,12 +6,16 @@
 //   Present/renderer/12  the same through SDL's renderer (on this machine
 //                        usually OpenGL in software)
 //   ScaleOnly/12, /13    conversion and scaling into memory, no window
+//   FullScreenAgainstFill/12  the scaling into 1600 x 1200 against a plain
+//                        fill of that frame and against 1280 x 960
 //
 // Run it under a display (bench/display_bench.sh starts Xvfb for it). Without
 // one it falls back to SDL's offscreen driver, which measures the program's
 // own part of the surface path only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -83,6 +87,51 @@ void BM_ScaleOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScaleOnly)->Name("ScaleOnly")->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+
+// Mode 12 into a full screen of 1600 x 1200 (2.5 times: a whole factor of 2,
+// then mixed) beside a plain fill of the same frame and the 1280 x 960 window,
+// one after another in every iteration. Counters: the microseconds of each,
+// the full screen against the fill, and its cost per pixel against 1280 x 960.
+void BM_FullScreenAgainstFill(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  HeadlessHost host;
+  StartScreenServices(host);
+  FillPage(12);
+  const FrameView f = VisibleFrame();
+  std::uint32_t colors[256];
+  for (int i = 0; i < 256; ++i) colors[i] = PackColor(f.palette[i]);
+  const Picture big = PlacePicture(1600, 1200, f.width, f.height, false);
+  const Picture window = PlacePicture(1280, 960, f.width, f.height, false);
+  std::vector<std::uint32_t> frame(1600 * 1200);
+  Scaler bigScaler, windowScaler;
+  double scale = 0, fill = 0, small = 0;
+  std::uint32_t shade = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    bigScaler.Scale(f.pixels, colors, f.width, f.height, big, frame.data(), 1600);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    std::fill(frame.begin(), frame.end(), 0xFF000000u | ++shade);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    windowScaler.Scale(f.pixels, colors, f.width, f.height, window, frame.data(), 1280);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
+    scale += std::chrono::duration<double>(t1 - t0).count();
+    fill += std::chrono::duration<double>(t2 - t1).count();
+    small += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["scale_1600_us"] = scale * 1e6 / n;
+  state.counters["fill_1600_us"] = fill * 1e6 / n;
+  state.counters["scale_1280_us"] = small * 1e6 / n;
+  state.counters["ratio_to_fill"] = scale / fill;
+  state.counters["per_pixel_vs_1280"] = (scale / (1600.0 * 1200)) / (small / (1280.0 * 960));
+}
+BENCHMARK(BM_FullScreenAgainstFill)->Name("FullScreenAgainstFill/12")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tropf

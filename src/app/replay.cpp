@@ -18,6 +18,7 @@
 #include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
+#include "version.h"
 
 namespace tropf {
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tropfmeister-replay [--clock HH:MM:SS.cc] [--out DIR] SCRIPT\n"
+    "       tropfmeister-replay --help | --version\n"
     "\n"
     "Runs Tropfmeister on a headless screen, driven by SCRIPT, in program time:\n"
     "as fast as the machine allows, never waiting for the wall clock. SCRIPT\n"
@@ -35,6 +37,7 @@ constexpr const char* kUsage =
     "                       (default 12:00:00.00)\n"
     "  --out DIR            folder for the shots (default: the current folder)\n"
     "  --help               this text\n"
+    "  --version            the version\n"
     "\n"
     "Script lines (a line whose first non-blank character is # is a comment,\n"
     "blank lines are ignored, there are no comments at line ends):\n"
@@ -78,6 +81,10 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      out << "tropfmeister-replay " << kVersion << "\n";
       return 0;
     }
     if (arg == "--clock" || arg == "--out") {

@@ -10,6 +10,7 @@
 #include "screen/screen.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/sdl_host.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
   using namespace tropf::sdl;
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::printf("tropfmeister %s\n", kVersion);
+    std::printf("tropfmeister %s\n", tropf::kVersion);
     return 0;
   }
   try {

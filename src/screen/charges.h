@@ -1,8 +1,8 @@
 // The emulated machine: what each screen service costs in machine time.
 //
-// The program's loops are unpaced; they run as fast as the services return. To
-// keep the look of the original machine on any CPU, every service charges the
-// time its work took on a VGA PC of the day, and the host never lets the
+// The program's loops are unpaced; they run as fast as the services return. So
+// that they look the same on any CPU, every service charges the time its work
+// takes on the emulated VGA PC, and the host never lets the
 // program run ahead of that time (the headless host simply takes it as its
 // program clock). All figures are nanoseconds of emulated time.
 //
@@ -27,10 +27,10 @@ inline constexpr std::int64_t kCellPlanar = 8000;   // modes 7 and 12
 inline constexpr std::int64_t kCellChunky = 80000;  // mode 13
 inline std::int64_t Cell(int mode) { return mode == 13 ? kCellChunky : kCellPlanar; }
 
-// Cursor moves, colour changes, number formatting: the BASIC runtime's overhead
-// of one service call.
+// Cursor moves, colour changes, number formatting: what one service call costs
+// the emulated PC.
 inline constexpr std::int64_t kCall = 2000;
-// PrintFormatted: the runtime's decimal conversion of a real.
+// PrintFormatted: the emulated PC's decimal conversion of a real.
 inline constexpr std::int64_t kFormat = 20000;
 
 // One pixel set or read by SetPixel, GetPixel, a line, a box or a circle.

@@ -11,6 +11,11 @@
 // host keeps real time from running behind it (the window) or takes it as its
 // clock (headless). A host ends the program by throwing ProgramExit (screen.h)
 // from any of its functions that the services call.
+//
+// Of screen.h a host needs only the types KeyCode, Rgb and ProgramExit and
+// kKeyBufferSize; it never reads or writes the screen state itself. The
+// program entry binds a host to the services (StartScreenServices) and runs
+// the program on it (RunScreenProgram).
 #pragma once
 
 #include <cstdint>

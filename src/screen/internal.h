@@ -9,12 +9,15 @@
 
 namespace tropf::detail {
 
-// The code location of a stop is where the stopping service was called from
-// (the compilers' builtins: std::source_location is missing from clang 14).
+// The code location of a stop names the line of the screen services that
+// checks: the line that calls StopIllegalCall, StopOverflow or
+// RequireGraphicsMode, never the program's call of the service (taken with the
+// compilers' builtins: std::source_location is missing from clang 14).
 #define TROPF_CODE_SITE const char *file = __builtin_FILE(), int line = __builtin_LINE()
 
 // Stops the program with the report "Unzulässiger Funktionsaufruf" (an
-// argument out of range) or "Überlauf"; the code location names the caller.
+// argument out of range) or "Überlauf"; the code location names the line
+// that calls it.
 [[noreturn]] void StopIllegalCall(TROPF_CODE_SITE);
 [[noreturn]] void StopOverflow(TROPF_CODE_SITE);
 

@@ -53,7 +53,7 @@ struct ScreenState {
   std::unique_ptr<std::uint8_t[], AlignedFree> pageMemory;  // kMaxPages * kPageStride, 64-byte aligned
   int activePage = 0, visiblePage = 0;
   std::array<Rgb, 256> palette{};
-  std::uint64_t paletteVersion = 0;  // bumped by every palette change, for hosts that cache
+  std::uint64_t paletteVersion = 0;  // bumped by every palette change (tests watch it)
 
   // Text grid.
   int columns = 0, rows = 0, cellHeight = 0;
@@ -109,8 +109,10 @@ inline void Charge(std::int64_t ns) {
 // Thrown by a service given an argument out of its range; the program entry
 // (RunScreenProgram) catches it and shows the report.
 struct ServiceStop {
-  std::string message;   // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
-  std::string location;  // code location, e.g. "0003:00A7"
+  std::string message;  // CP437: "Unzulässiger Funktionsaufruf" or "Überlauf"
+  // "0003:00A7": the line of the screen services that found the argument out
+  // of range (its source file as the segment, its line as the offset).
+  std::string location;
 };
 
 // Thrown by EndProgram and by a host that ends the program (window closed,

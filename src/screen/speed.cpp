@@ -2,9 +2,10 @@
 #include "screen/speed.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "screen/decimal.h"
 
 namespace tropf {
 
@@ -21,11 +22,20 @@ std::int64_t Scale(std::int64_t ns, double factor) { return std::llround(static_
 
 std::optional<double> ParseSpeed(std::string_view text) {
   if (text == "max") return kMaxSpeed;
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (text.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
-  if (!(value >= kMinSpeedSetting && value <= kMaxSpeedSetting)) return std::nullopt;
+  // Digits with at most one point, and at least one digit.
+  int digits = 0, points = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !(*value >= kMinSpeedSetting && *value <= kMaxSpeedSetting)) return std::nullopt;
   return value;
 }
 

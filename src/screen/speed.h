@@ -39,6 +39,12 @@ std::string SpeedLabel(double speed);
 // The window's title at a speed: "Tropfmeister", or "Tropfmeister — 4×".
 std::string TitleAtSpeed(double speed);
 
+// A host waits when the machine is this far ahead of its pace, and skips
+// ahead (rebases) when it is this far behind: after a stall it goes on at its
+// pace instead of racing to catch up.
+inline constexpr std::int64_t kPaceSleepAheadNs = 3'000'000;
+inline constexpr std::int64_t kPaceSkipBehindNs = 100'000'000;
+
 struct Pace {
   double speed = 1;
   std::int64_t realBaseNs = 0, machineBaseNs = 0;   // the pace: machine time due at a real time

@@ -104,7 +104,8 @@ void DrawCellsAnyHeight(std::string_view text) {
   std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
                        static_cast<std::size_t>(8 * (s.cursorColumn - 1));
   for (const char c : text) {
-    const std::uint8_t* glyph = s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * h;
+    const std::uint8_t* glyph =
+        s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * static_cast<std::size_t>(h);
     std::uint8_t* p = cell;
     for (int r = 0; r < h; ++r, p += pitch) {
       const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;

@@ -5,7 +5,7 @@
 #   bash tests/e2e/window_test.sh path/to/tropfmeister
 #
 # Every wait polls the screen (or the process) with a time limit, so a slow
-# machine only makes it slower, not flaky. Needs Xvfb, xdotool and
+# machine only makes it slower, not flaky. Needs Xvfb, xdotool, xprop and
 # ImageMagick (import, convert, identify).
 set -u
 BIN=$(readlink -f "${1:?usage: window_test.sh path/to/tropfmeister}")
@@ -31,7 +31,7 @@ fail() {
 }
 step() { echo "-- $*"; }
 
-for tool in Xvfb xdotool import convert identify; do
+for tool in Xvfb xdotool xprop import convert identify; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -157,6 +157,12 @@ start_program --scale 2
 wait_for 20 "the title screen" title_shown
 sleep 0.5
 title_shown || fail "the title screen did not wait for a key"
+
+step "the window names the desktop entry and shows the program's icon (64 x 64, the light-green outline)"
+xprop -id "$WID" WM_CLASS | grep -q '"test.tropfmeister.Tropfmeister", "test.tropfmeister.Tropfmeister"' ||
+  fail "window class: $(xprop -id "$WID" WM_CLASS)"
+icon=$(xprop -id "$WID" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | cut -d, -f1-3)
+[ "$icon" = "_NET_WM_ICON = 64, 64, $((0xFF55FF55))" ] || fail "window icon: $icon"
 
 step "a key: the board appears (square light green, circle light red, banner light blue)"
 key x

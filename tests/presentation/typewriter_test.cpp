@@ -189,16 +189,25 @@ TEST(TypewriterText, KeysAreTakenOnePerStepAndEndThePauses) {
 }
 
 TEST(TypewriterText, PauseAcrossMidnightEndsAfterTheStepDelay) {
-  Scenario s(24LL * 3600 * 100 - 3);  // 23:59:59.97
-  double took = 0;
+  Scenario s(24LL * 3600 * 100 - 100);  // 23:59:59.00
+  s.Quit(5.0);                          // a pause that never ends stops here
+  float before = 0, after = 0;
+  double took = -1;
   ASSERT_EQ(s.Run([&] {
     BoardGridWithDots();
+    while (TimerSeconds() < 86399.9f) {  // the clock at 23:59:59.90
+    }
+    before = TimerSeconds();
     const double t0 = s.Seconds();
-    TypewriterText("Tropfen", kRow, 40, 4);  // four steps of 0.04 s
+    TypewriterText("Tropfen", kRow, 40, 4);  // four steps of 0.04 s, the third across midnight
     took = s.Seconds() - t0;
+    after = TimerSeconds();
   }),
             0);
-  EXPECT_NEAR(took, 0.16, 0.05);
+  ASSERT_GE(took, 0) << "a step's pause did not end at midnight";
+  EXPECT_GT(before, 86399.8f);
+  EXPECT_LT(after, 1.0f) << "the text did not run across midnight";
+  EXPECT_NEAR(took, 0.16, 0.05);  // each pause 0.04 s to the clock's hundredth, and the printing
   EXPECT_EQ(TextAt(kRow, 36, 8), "Tropfen ");
 }
 

@@ -15,7 +15,7 @@ namespace tropf {
 namespace {
 
 using test::Char;
-using test::CountColor;
+using test::CountPixels;
 using test::FrameShot;
 using test::PageImage;
 using test::PixelOf;
@@ -192,9 +192,9 @@ TEST(SaverRunTest, HiddenGroupGoesOnMovingAndComesBack) {
     ExpectFrameBuilt(f);
     const bool hidden = f.frame >= 6 && f.frame <= 12;
     EXPECT_EQ(f.hideX, hidden ? 1 : 0);
-    EXPECT_EQ(CountColor(f.drawn, 1) == 0, hidden) << "frame " << f.frame;
-    EXPECT_GT(CountColor(f.drawn, 5), 0);
-    EXPECT_GT(CountColor(f.drawn, 4), 0);
+    EXPECT_EQ(CountPixels(f.drawn, 1) == 0, hidden) << "frame " << f.frame;
+    EXPECT_GT(CountPixels(f.drawn, 5), 0);
+    EXPECT_GT(CountPixels(f.drawn, 4), 0);
   }
   // The x-movers kept moving while hidden, one step a frame.
   const std::vector<Particle>& before = run.frames[5].particles;
@@ -248,6 +248,52 @@ TEST(SaverRunTest, PauseOnALimitSwingsBeyondIt) {
   }
 }
 
+// A particle's place and velocity along one axis.
+std::pair<std::int16_t Particle::*, std::int16_t Particle::*> AxisOf(char axis) {
+  if (axis == 'x') return {&Particle::x, &Particle::dx};
+  if (axis == 'y') return {&Particle::y, &Particle::dy};
+  return {&Particle::z, &Particle::dz};
+}
+
+// A particle that lands on a face of the cube turns back at once; one a step
+// inside goes on. Each case moves along one axis and lands on `landsAt`.
+TEST(SaverRunTest, ParticlesTurnBackOnTheFacesAndNotBefore) {
+  struct Case {
+    char axis;
+    int landsAt, velocity;
+    bool turns;
+  };
+  const Case cases[] = {
+      {'x', 210, 1, true}, {'x', 209, 1, false}, {'x', 110, -2, true}, {'x', 111, -2, false},
+      {'y', 150, 3, true}, {'y', 149, 3, false}, {'y', 50, -1, true},  {'y', 51, -1, false},
+      {'z', 50, 2, true},  {'z', 49, 2, false},  {'z', -50, -3, true}, {'z', -49, -3, false},
+  };
+  SaverRun run;
+  run.onFrame = [&](FrameShot& f) {
+    if (f.frame != 1) return;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      Particle& p = saverState.particles[i];
+      p = Particle{160, 100, 0, 0, 0, 0, 1};
+      const auto [at, velocity] = AxisOf(c.axis);
+      p.*at = static_cast<std::int16_t>(c.landsAt - c.velocity);
+      p.*velocity = static_cast<std::int16_t>(c.velocity);
+    }
+  };
+  run.KeyAtFrame(2, Char(kEsc));
+  run.keepPages = false;
+  run.Run();
+  ASSERT_EQ(run.frames.size(), 2u);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(::testing::Message() << c.axis << " lands on " << c.landsAt);
+    const Particle& p = run.frames[1].particles[i];
+    const auto [at, velocity] = AxisOf(c.axis);
+    EXPECT_EQ(p.*at, c.landsAt);
+    EXPECT_EQ(p.*velocity, c.turns ? -c.velocity : c.velocity);
+  }
+}
+
 TEST(SaverRunTest, LowerIndexWinsAPixelAndTheCubeCoversAll) {
   SaverRun run;
   const auto place = [](Particle& p, int x, int y, int z) {
@@ -295,8 +341,8 @@ TEST(SaverRunTest, NonCommandKeyDuringTheHintEndsBeforeAnyFrameShows) {
     const auto at = Project(v.x, v.y, v.z, 0);
     EXPECT_EQ(PixelOf(shown, at.first, at.second), 15);
   }
-  EXPECT_EQ(CountColor(shown, 4) + CountColor(shown, 5), 0);  // no particle was ever shown
-  EXPECT_GT(CountColor(test::CopyOfPage(2), 4), 0);           // though the frame was built
+  EXPECT_EQ(CountPixels(shown, 4) + CountPixels(shown, 5), 0);  // no particle was ever shown
+  EXPECT_GT(CountPixels(test::CopyOfPage(2), 4), 0);            // though the frame was built
 }
 
 TEST(SaverRunTest, QuestionMarkDuringTheHintOpensTheHelpAtOnce) {

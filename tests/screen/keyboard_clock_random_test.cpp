@@ -1,6 +1,6 @@
 // Key buffer, key names, pauses, the clock and the random generator.
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "screen/charges.h"
@@ -176,27 +176,50 @@ TEST_F(ScreenTest, WholeNumbersFromTheWholeCycleMatchDoublePrecision) {
 }
 
 TEST_F(ScreenTest, RandomizeReplacesOnlyBitsEightToTwentyThree) {
-  const double seed = 43200.5;
-  std::uint64_t bits;
-  std::memcpy(&bits, &seed, 8);
-  const std::uint32_t mid = static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
-  screenState.randomState = 0xABCDEF;
-  Randomize(seed);
-  EXPECT_EQ(screenState.randomState, (mid << 8) | 0xEF);
-  // The same seed after different numbers of draws repeats only where the low
-  // eight bits agreed.
-  const auto next3 = [&](int draws) {
-    screenState.randomState = 0x050000;
-    for (int i = 0; i < draws; ++i) RandomUnit();
-    const std::uint32_t low = screenState.randomState & 0xFF;
-    Randomize(seed);
-    return std::make_pair(low, std::vector<float>{RandomUnit(), RandomUnit(), RandomUnit()});
+  // Bits 8 to 23 become the seed's bits 32 to 47 XOR its bits 48 to 63.
+  struct Case {
+    std::uint32_t before;
+    double seed;
+    std::uint32_t after;
   };
-  const auto a = next3(1), b = next3(2), c = next3(1 + 256);
-  EXPECT_NE(a.first, b.first);
-  EXPECT_NE(a.second, b.second);
-  if (a.first == c.first) {
-    EXPECT_EQ(a.second, c.second);
+  const Case cases[] = {
+      {0xABCDEF, 43200.5, 0x58F5EF},    // 0x40E5181000000000
+      {0xABCDEF, 0.0, 0x0000EF},        // no bits at all
+      {0x123456, -1.0, 0xBFF056},       // 0xBFF0000000000000: the sign bit counts
+      {0x000000, 45296.25, 0x5EEE00},   // 0x40E61E0800000000
+      {0xFFFFFF, 12345.678, 0x5C1EFF},  // 0x40C81CD6C8B43958: bits 0 to 31 play no part
+      {0x050000, 86399.99, 0x570A00},   // 0x40F517FFD70A3D71
+  };
+  for (const Case& c : cases) {
+    screenState.randomState = c.before;
+    Randomize(c.seed);
+    EXPECT_EQ(screenState.randomState, c.after) << "seed " << c.seed;
+  }
+}
+
+TEST_F(ScreenTest, SameSeedRepeatsTheNumbersOnlyAfterTheSameLowBits) {
+  // The seed 43200.5 after 1, 2 and 257 draws from the start state: the low
+  // eight bits of the state go round in 256 draws, so 1 and 257 agree.
+  struct Case {
+    int draws;
+    std::uint32_t lowBits;
+    std::array<std::uint32_t, 3> next;  // the state after each of the next three draws
+  };
+  const Case cases[] = {
+      {1, 0xC3, {0xB7897A, 0xB36A55, 0xE8F3C4}},
+      {2, 0x7A, {0x7F2655, 0x75BFC4, 0x066F77}},
+      {257, 0xC3, {0xB7897A, 0xB36A55, 0xE8F3C4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.draws << " draws");
+    screenState.randomState = 0x050000;
+    for (int i = 0; i < c.draws; ++i) RandomUnit();
+    EXPECT_EQ(screenState.randomState & 0xFF, c.lowBits);
+    Randomize(43200.5);
+    for (const std::uint32_t state : c.next) {
+      EXPECT_EQ(RandomUnit(), static_cast<float>(state) / 16777216.0f);
+      EXPECT_EQ(screenState.randomState, state);
+    }
   }
 }
 

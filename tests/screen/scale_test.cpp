@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "screen/scale/geometry.h"
 #include "screen/scale/scaler.h"
+#include "support/scaler_oracle.h"
 
 namespace tropf {
 namespace {
@@ -128,6 +130,69 @@ TEST(SharpBilinear, ScalerDoublesPixelsExactlyAndMixesAtFractionalBoundaries) {
   EXPECT_EQ(row[0], 0xFF000000u);
   EXPECT_EQ(row[1], 0xFF7F7F7Fu);
   EXPECT_EQ(row[2], 0xFFFEFEFEu);
+}
+
+TEST(SharpBilinear, ScalerMixesByUnequalWeightsEachWay) {
+  // Two pixels into five: the middle three take 26, 128 and 230 of 256 from
+  // the second, across and down.
+  std::uint32_t colors[256] = {};
+  colors[1] = 0xFF000000u;
+  colors[2] = 0xFFFFFFFFu;
+  const std::uint8_t pair[2] = {1, 2};
+  const std::uint32_t expected[5] = {0xFF000000u, 0xFF191919u, 0xFF7F7F7Fu, 0xFFE5E5E5u, 0xFFFFFFFFu};
+  Scaler scaler;
+  std::vector<std::uint32_t> across(5, 0u), down(5, 0u);
+  scaler.Scale(pair, colors, 2, 1, Picture{{0, 0, 5, 1}, 1, 1}, across.data(), 5);
+  scaler.Scale(pair, colors, 1, 2, Picture{{0, 0, 1, 5}, 1, 1}, down.data(), 1);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(across[i], expected[i]) << "column " << i;
+    EXPECT_EQ(down[i], expected[i]) << "row " << i;
+  }
+}
+
+// Every window size from 640 x 480 to 1920 x 1440 in steps, both page sizes,
+// both pixel shapes, one scaler for all of them (as a window being resized):
+// the same pixels as the pixel-by-pixel scaling, and nothing outside the
+// picture touched.
+TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
+  std::uint32_t seed = 12345;
+  const auto random = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::uint32_t colors[256];
+  for (std::uint32_t& c : colors) c = 0xFF000000u | (random() & 0xFFFFFFu);
+  struct Page {
+    int w, h;
+    std::vector<std::uint8_t> pixels;
+  };
+  std::vector<Page> pages;
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{320, 200}}) {
+    Page p{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h))};
+    for (std::uint8_t& px : p.pixels) px = static_cast<std::uint8_t>(random());
+    pages.push_back(std::move(p));
+  }
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 640; w <= 1920; w += 64) sizes.emplace_back(w, w * 3 / 4);
+  for (int w = 640; w <= 1920; w += 160) {
+    for (int h = 480; h <= 1440; h += 160) sizes.emplace_back(w, h);
+  }
+  sizes.emplace_back(1600, 1200);
+  Scaler scaler;
+  std::vector<std::uint32_t> got, want;
+  for (const auto& [outW, outH] : sizes) {
+    for (const Page& page : pages) {
+      for (const bool square : {false, true}) {
+        const Picture picture = PlacePicture(outW, outH, page.w, page.h, square);
+        got.assign(static_cast<std::size_t>(outW * outH), 0x12345678u);
+        want = got;
+        scaler.Scale(page.pixels.data(), colors, page.w, page.h, picture, got.data(), outW);
+        test::ScaleOracle(page.pixels.data(), colors, page.w, page.h, picture, want.data(), outW);
+        ASSERT_TRUE(got == want) << outW << "x" << outH << " page " << page.w << "x" << page.h
+                                 << (square ? " square" : "");
+      }
+    }
+  }
 }
 
 TEST(WindowSize, LargestWholeMultipleThatFitsTheDesktop) {

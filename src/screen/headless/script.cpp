@@ -2,7 +2,6 @@
 #include "screen/headless/script.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "screen/cp437.h"
 #include "screen/decimal.h"
@@ -91,7 +90,9 @@ LineRead ReadLine(ScriptReader& r) {
   r.line.clear();
   bool any = false;
   for (;;) {
-    const int c = r.in->sbumpc();
+    const int c = r.in != nullptr             ? r.in->sbumpc()
+                  : r.textPos < r.text.size() ? static_cast<unsigned char>(r.text[r.textPos++])
+                                              : std::char_traits<char>::eof();
     if (c == std::char_traits<char>::eof()) return any ? LineRead::Line : LineRead::End;
     any = true;
     if (c == '\n') return LineRead::Line;
@@ -202,8 +203,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
 }
 
 ScriptParse ParseScript(std::string_view text) {
-  std::stringbuf buffer{std::string(text)};
-  ScriptReader reader(buffer);
+  ScriptReader reader(text);
   ScriptParse result;
   ScriptEvent event;
   while (NextScriptEvent(reader, event)) result.events.push_back(std::move(event));

@@ -29,7 +29,12 @@ inline constexpr std::size_t kMaxScriptLine = 64 * 1024;
 // length needs no more memory than its longest line.
 struct ScriptReader {
   explicit ScriptReader(std::streambuf& input) : in(&input) {}
-  std::streambuf* in;
+  // A script held in memory: read without a stream buffer, so that a build
+  // that needs no streams (the browser's) links none.
+  explicit ScriptReader(std::string_view input) : text(input) {}
+  std::streambuf* in = nullptr;
+  std::string_view text;    // read when `in` is null
+  std::size_t textPos = 0;  // how much of it is read
   int lineNumber = 0;       // of the line read last
   std::int64_t lastNs = 0;  // its time
   int errorLine = 0;        // 1-based line of the first error; 0 while the script reads well

@@ -2,17 +2,57 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tropf {
 
 namespace {
 
-// Two rows mixed into a third; kept apart so the compiler may vectorise it.
-#if defined(__GNUC__) && !defined(__clang__)
-[[gnu::optimize("tree-vectorize")]]
+#if defined(__SSE2__)
+// Four pixels of a and b mixed byte by byte, (a * (256 - w) + b * w) >> 8 in
+// 16 bits, wLow and wHigh the weights of the first two and the last two.
+inline __m128i Mix4(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(whole, wLow)),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wLow));
+  const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(whole, wHigh)),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wHigh));
+  const __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  return _mm_or_si128(mixed, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
 #endif
-void MixRows(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t* __restrict out,
-             std::size_t n, int weight) {
-  for (std::size_t x = 0; x < n; ++x) out[x] = MixPixels(a[x], b[x], weight);
+
+// Two rows mixed into a third by one weight.
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n, int weight) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i w = _mm_set1_epi16(static_cast<std::int16_t>(weight));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Mix4(pa, pb, w, w));
+  }
+#endif
+  for (; x < n; ++x) out[x] = MixPixels(a[x], b[x], weight);
+}
+
+// Two rows mixed into a third by a weight for each pixel (four copies each).
+void MixColumns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n,
+                const std::uint16_t* weights) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * x));
+    const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * x + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Mix4(pa, pb, wLow, wHigh));
+  }
+#endif
+  for (; x < n; ++x) out[x] = MixPixels(a[x], b[x], weights[4 * x]);
 }
 
 }  // namespace
@@ -27,7 +67,18 @@ void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
   xWhole_ = true;
   for (const AxisSample& s : xs_) xWhole_ = xWhole_ && s.weight == 0;
   xRepeat_ = xWhole_ && picture.rect.w == srcW * picture.factorX ? picture.factorX : 0;
-  for (auto& r : rows_) r.assign(static_cast<std::size_t>(picture.rect.w), 0);
+  const std::size_t n = xs_.size();
+  firstX_.resize(n);
+  weightX_.resize(4 * n);
+  mixedX_.clear();
+  for (std::size_t d = 0; d < n; ++d) {
+    firstX_[d] = xs_[d].first;
+    if (xs_[d].weight != 0) mixedX_.push_back({static_cast<std::int32_t>(d), xs_[d].second});
+    for (std::size_t k = 0; k < 4; ++k) weightX_[4 * d + k] = static_cast<std::uint16_t>(xs_[d].weight);
+  }
+  converted_.assign(static_cast<std::size_t>(srcW), 0);
+  seconds_.assign(n, 0);
+  for (auto& r : rows_) r.assign(n, 0);
   rowOf_[0] = rowOf_[1] = -1;
 }
 
@@ -48,17 +99,21 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
   if (xRepeat_ == 2) {
     for (int x = 0; x < srcW_; ++x) out[2 * x] = out[2 * x + 1] = colors[in[x]];
   } else if (xRepeat_ > 0) {
+    std::uint32_t* p = out;
     for (int x = 0; x < srcW_; ++x) {
       const std::uint32_t v = colors[in[x]];
-      for (int k = 0; k < xRepeat_; ++k) *out++ = v;
+      for (int k = 0; k < xRepeat_; ++k) *p++ = v;
     }
-    out = rows_[slot].data();
-  } else if (xWhole_) {
-    for (std::size_t d = 0; d < n; ++d) out[d] = colors[in[xs_[d].first]];
   } else {
-    for (std::size_t d = 0; d < n; ++d) {
-      const AxisSample& s = xs_[d];
-      out[d] = s.weight == 0 ? colors[in[s.first]] : MixPixels(colors[in[s.first]], colors[in[s.second]], s.weight);
+    std::uint32_t* c = converted_.data();
+    for (int x = 0; x < srcW_; ++x) c[x] = colors[in[x]];
+    const std::int32_t* first = firstX_.data();
+    for (std::size_t d = 0; d < n; ++d) out[d] = c[first[d]];
+    if (!xWhole_) {
+      // The second colour only where it counts: a weight of 0 keeps the first.
+      std::uint32_t* b = seconds_.data();
+      for (const MixedColumn& m : mixedX_) b[m.at] = c[m.second];
+      MixColumns(out, b, out, n, weightX_.data());
     }
   }
   return out;

@@ -1,7 +1,9 @@
 // The software side of the picture: a page of colour numbers, through a table
-// of 256 32-bit colours (PackColor of the palette), scaled sharp-bilinear into
-// a 32-bit frame buffer such as the window's surface. Each source row is
-// converted and scaled across once, while it is in the cache.
+// of 256 opaque 32-bit colours (PackColor of the palette: 0xFF in the top
+// byte), scaled sharp-bilinear into a 32-bit frame buffer such as the window's
+// surface. Each source row is converted and scaled across once, while it is in
+// the cache; the mixes work on whole rows, four pixels at a time where the
+// machine has SSE2, one at a time in plain C++ elsewhere, with the same result.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +28,22 @@ class Scaler {
   std::vector<AxisSample> xs_, ys_;
   bool xWhole_ = false;  // every output column shows one source column
   int xRepeat_ = 0;      // > 0: each source column is exactly this many output columns
+  // Across, for each output column: its first source column and the weight of
+  // the second, four times over (one for each byte of a pixel); the mixed
+  // columns with their second source column.
+  struct MixedColumn {
+    std::int32_t at, second;
+  };
+  std::vector<std::int32_t> firstX_;
+  std::vector<std::uint16_t> weightX_;
+  std::vector<MixedColumn> mixedX_;
+  std::vector<std::uint32_t> converted_, seconds_;  // a source row's colours; the second columns' colours
   std::vector<std::uint32_t> rows_[2];
   int rowOf_[2] = {-1, -1};
   int lastSlot_ = 0;
 };
 
-// The mix of two pixels, weight 0..256 for b.
+// The mix of two opaque pixels, weight 0..256 for b.
 inline std::uint32_t MixPixels(std::uint32_t a, std::uint32_t b, int weight) {
   const auto w = static_cast<std::uint32_t>(weight);
   const std::uint32_t v = 256 - w;

@@ -9,8 +9,6 @@
 
 namespace tropf::sdl {
 
-inline constexpr const char* kVersion = "1.0.0";
-
 struct Options {
   bool fullscreen = false;
   int scale = 0;     // window size as scale x 640 x 480; 0 picks one that fits the desktop

@@ -14,16 +14,24 @@
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
+#include "screen/sdl/window_icon.h"
 
 namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;        // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;      // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;     // real time between event pumps
-constexpr std::int64_t kSleepAheadNs = 3'000'000;    // machine this far ahead: sleep
-constexpr std::int64_t kSkipBehindNs = 100'000'000;  // machine this far behind: skip ahead
+constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
+constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+
+void SetWindowIcon(SDL_Window* window) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // the window goes without its own icon
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 class SteadyRealTime : public RealTime {
  public:
@@ -67,6 +75,10 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SIGINT and SIGTERM are the program's own (screen/process.h), not quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class (X11) and application id (Wayland) name the desktop
+  // entry, so the taskbar shows the menu's icon; one set by the user stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   int started = 0;
   {
     const QuietStderr quiet;
@@ -101,6 +113,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   windowedW_ = 640 * scale;
   windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  SetWindowIcon(window_);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
   if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
   SDL_StartTextInput();
@@ -211,11 +224,11 @@ void SdlHost::KeepPace() {
   std::int64_t now = NowNs();
   const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
   // Far behind, or a machine clock started afresh (new screen services).
-  if (ahead < -kSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
+  if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
     Rebase();
     return;
   }
-  if (ahead <= kSleepAheadNs) return;
+  if (ahead <= kPaceSleepAheadNs) return;
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {

@@ -1,0 +1,250 @@
+#include "screen/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/convert.h"
+
+namespace tropf::web {
+
+namespace {
+
+constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+
+// The page's side of the host (page.js).
+EM_JS(double, TropfNowMs, (), { return Module.tropfPage.now(); })
+// The local time of day, shifted by offsetMs (the waits' clock away from speed 1).
+EM_JS(double, TropfTimeOfDayCentis, (double offsetMs), { return Module.tropfPage.timeOfDayCentis(offsetMs); })
+EM_JS(void, TropfSpeed, (const char* title), { Module.tropfPage.speed(UTF8ToString(title)); })
+EM_JS(int, TropfPageHidden, (), { return document.hidden ? 1 : 0; })
+EM_JS(void, TropfPresent, (const std::uint8_t* rgba, int width, int height, int mode),
+      { Module.tropfPage.present(rgba, width, height, mode); })
+EM_JS(void, TropfBeep, (), { Module.tropfPage.beep(); })
+EM_JS(void, TropfLineEntry, (int on), { Module.tropfPage.lineEntry(!!on); })
+EM_JS(void, TropfPaused, (int on), { Module.tropfPage.paused(!!on); })
+// Sleeps ms milliseconds of real time (0: just lets the browser run its
+// events and paint), or until an event wakes it.
+EM_JS(void, TropfSleep, (double ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.tropfPage.sleep(ms, wakeUp); }); })
+
+}  // namespace
+
+WebHost::WebHost(const WebOptions& options)
+    : options_(options), keys_(static_cast<BrowserKeySink&>(*this)), pace_(StartPace(options.speed, NowNs(), 0)) {
+  TropfSpeed(TitleAtSpeed(pace_.speed).c_str());
+}
+
+std::int64_t WebHost::NowNs() const { return static_cast<std::int64_t>(TropfNowMs() * 1e6); }
+
+void WebHost::SleepNs(std::int64_t ns) {
+  TropfSleep(static_cast<double>(std::max<std::int64_t>(ns, 0)) / 1e6);
+  lastYieldNs_ = NowNs();
+}
+
+// ---- Events ------------------------------------------------------------------
+
+void WebHost::Key(KeyCode key) {
+  ++events_;
+  PushKey(key);
+}
+
+void WebHost::KeyDown() {
+  ++events_;
+  NoteKeyDown();
+}
+
+KeyOutcome WebHost::BrowserKeyDown(const BrowserKeyEvent& e) {
+  const KeyOutcome out = keys_.Down(e);
+  if (out.chord == HostChord::Pause) pauseRequested_ = true;
+  if (out.chord == HostChord::Slower) ChangeSpeed(SlowerSpeed(pace_.speed));
+  if (out.chord == HostChord::Faster) ChangeSpeed(FasterSpeed(pace_.speed));
+  ++events_;
+  return out;
+}
+
+void WebHost::BrowserKeyUp(const BrowserKeyEvent& e) { keys_.Up(e); }
+
+void WebHost::PressNamedKey(KeyCode key) {
+  if (keys_.Paused()) {
+    keys_.SetPaused(false);
+    ++events_;
+    return;
+  }
+  Key(key);
+}
+
+void WebHost::TypeCp437(std::string_view text) {
+  for (const char c : text) PressNamedKey({static_cast<std::uint8_t>(c), 0});
+}
+
+void WebHost::TogglePause() {
+  if (keys_.Paused()) {
+    keys_.SetPaused(false);
+  } else {
+    keys_.SetPaused(true);
+    pauseRequested_ = true;
+  }
+  ++events_;
+}
+
+std::string WebHost::TakeBufferedKeys(std::uint64_t& keyDowns) {
+  ScreenState& s = screenState;
+  std::string out;
+  for (int i = 0; i < s.keyCount; ++i) {
+    const KeyCode k = s.keys[static_cast<std::size_t>((s.keyHead + i) % kKeyBufferSize)];
+    if (!out.empty()) out += ',';
+    out += k.ch != 0 ? "c:" + std::to_string(k.ch) : "s:" + std::to_string(k.scan);
+  }
+  ClearKeyBuffer();
+  keyDowns = s.keyDowns;
+  return out;
+}
+
+void WebHost::AfterEvents() {
+  if (pauseRequested_) HoldPaused();
+}
+
+void WebHost::HoldPaused() {
+  pauseRequested_ = false;
+  TropfPaused(1);
+  Draw();
+  while (keys_.Paused()) {
+    SleepNs(kFrameNs * 6);
+    if (forceDraw_) Draw();
+  }
+  TropfPaused(0);
+  Rebase();
+}
+
+// ---- Pacing --------------------------------------------------------------------
+
+void WebHost::Rebase() { RebasePace(pace_, NowNs(), MachineNs()); }
+
+void WebHost::ChangeSpeed(double speed) {
+  if (speed == pace_.speed) return;
+  SetPaceSpeed(pace_, speed, NowNs(), MachineNs());
+  TropfSpeed(TitleAtSpeed(pace_.speed).c_str());
+}
+
+void WebHost::KeepPace() {
+  for (;;) {
+    const std::int64_t now = NowNs();
+    const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
+    // Far behind (a stall, a throttled background tab), or a machine clock
+    // started afresh: go on from here at the pace, without racing.
+    if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
+      Rebase();
+      return;
+    }
+    if (ahead <= kPaceSleepAheadNs) return;
+    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    SleepNs(std::min(ahead, lastPresentNs_ + kFrameNs - now));
+    if (pauseRequested_) {
+      HoldPaused();
+      return;
+    }
+  }
+}
+
+std::int64_t WebHost::Sync() {
+  AfterEvents();
+  KeepPace();
+  const std::int64_t now = NowNs();
+  if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+  // Unpaced (or far ahead of the browser), the program still lets the browser
+  // paint and take its events.
+  if (now - lastYieldNs_ >= kFrameNs) {
+    SleepNs(0);
+    AfterEvents();
+  }
+  return MachineNs() + kSyncStepNs;
+}
+
+void WebHost::WaitUntil(std::int64_t deadlineNs) {
+  const std::uint64_t seen = events_;
+  for (;;) {
+    const std::int64_t now = NowNs();
+    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    if (events_ != seen) break;
+    if (deadlineNs >= 0 && now >= deadlineNs) break;
+    // Without a deadline the page is still looked at a few times a second (a
+    // resize, a pause).
+    std::int64_t until = deadlineNs >= 0 ? deadlineNs : now + 250'000'000;
+    if (forceDraw_ || PageChanged()) until = std::min(until, lastPresentNs_ + kFrameNs);
+    SleepNs(until - now);
+    AfterEvents();
+  }
+  Rebase();
+}
+
+// ---- Clock, waits, bell ----------------------------------------------------------
+
+std::int64_t WebHost::TimeOfDayCentis() {
+  // Away from speed 1 the time of day runs at the waits' pace from where it was.
+  const std::int64_t realNs = NowNs();
+  return static_cast<std::int64_t>(
+      TropfTimeOfDayCentis(static_cast<double>(WaitClockNs(pace_, realNs) - realNs) / 1e6));
+}
+
+std::int64_t WebHost::Ticks() { return TicksAtMicros(WaitClockNs(pace_, NowNs()) / 1000); }
+
+void WebHost::WaitForTickOrEvent() { WaitUntil(RealNsOfWaitClock(pace_, MicrosOfTick(Ticks() + 1) * 1000)); }
+
+void WebHost::WaitForEvent() { WaitUntil(-1); }
+
+void WebHost::Beep() { TropfBeep(); }
+
+void WebHost::LineEntryStarts() { TropfLineEntry(1); }
+
+void WebHost::LineEntryEnds() { TropfLineEntry(0); }
+
+// ---- The picture ---------------------------------------------------------------------
+
+bool WebHost::PageChanged() const {
+  const FrameView f = VisibleFrame();
+  if (f.pixels == nullptr) return shownW_ != 0;
+  if (f.width != shownW_ || f.height != shownH_) return true;
+  if (std::memcmp(f.palette, shownPalette_.data(), sizeof(Rgb) * shownPalette_.size()) != 0) return true;
+  return std::memcmp(f.pixels, shownPixels_.data(), shownPixels_.size()) != 0;
+}
+
+void WebHost::PresentIfChanged() {
+  if (TropfPageHidden() == 0 && (forceDraw_ || PageChanged())) {
+    Draw();
+  } else {
+    lastPresentNs_ = NowNs();
+  }
+}
+
+const std::vector<std::uint8_t>& WebHost::CurrentRgba(int& width, int& height) {
+  const FrameView f = VisibleFrame();
+  width = f.pixels != nullptr ? f.width : 0;
+  height = f.pixels != nullptr ? f.height : 0;
+  rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (f.pixels != nullptr) ConvertPageRgba(f, rgba_.data());
+  return rgba_;
+}
+
+void WebHost::Draw() {
+  int width = 0, height = 0;
+  const std::vector<std::uint8_t>& rgba = CurrentRgba(width, height);
+  const FrameView f = VisibleFrame();
+  if (f.pixels != nullptr) {
+    TropfPresent(rgba.data(), width, height, f.mode);
+    shownPixels_.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
+    std::copy(f.palette, f.palette + shownPalette_.size(), shownPalette_.begin());
+    shownW_ = f.width;
+    shownH_ = f.height;
+  } else {
+    TropfPresent(nullptr, 0, 0, f.mode);
+    shownPixels_.clear();
+    shownW_ = shownH_ = 0;
+  }
+  forceDraw_ = false;
+  lastPresentNs_ = NowNs();
+}
+
+}  // namespace tropf::web
