@@ -35,13 +35,14 @@ for c in "INT 130 file" "TERM 143 file" "HUP 129 stdin"; do
 done
 
 # On a terminal (script(1) gives one): the progress line, cleared at the end.
+# (--foreground: timeout signals the replay once, not its whole group too.)
 if command -v script >/dev/null; then
-  script -qfec "timeout --preserve-status -s INT 2 '$replay' '$work/long.replay'" /dev/null >"$work/tty" 2>&1
+  script -qfec "timeout --foreground --preserve-status -s INT 2 '$replay' '$work/long.replay'" /dev/null >"$work/tty" 2>&1
   status=$?
   [ "$status" = 130 ] || fail "on a terminal, SIGINT gave status $status, not 130"
   grep -q 'tropfmeister-replay: program time .* of 11574 d 1 h, about .* left' "$work/tty" ||
     fail "no progress line on the terminal: $(head -c 300 "$work/tty" | od -c | head -5)"
-  [ "$(tail -c 4 "$work/tty" | od -An -c | tr -d ' ')" = '\r033[K' ] || fail "the progress line was not cleared at the end"
+  [ "$(tail -c 4 "$work/tty" | od -An -c | tr -d ' ')" = '\r033[K' ] || fail "the progress line was not cleared at the end: $(tail -c 20 "$work/tty" | od -c)"
 fi
 
 [ "$failures" = 0 ] && echo "replay and signals: all passed"
