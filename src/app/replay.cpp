@@ -10,6 +10,7 @@
 
 #include "experiment/experiment.h"
 #include "saver/saver.h"
+#include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/progress.h"
 #include "screen/headless/script.h"
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "  SECONDS type TEXT    the characters of TEXT, one after another, each as\n"
     "                       soon as the keyboard buffer has room\n"
     "  SECONDS shot FILE    the visible screen as a PNG, one pixel per pixel\n"
+    "  SECONDS record FILE.gif  from here on the screen as an animated GIF, 50\n"
+    "                       frames a second of program time, up to\n"
+    "  SECONDS stop         (a recording still running at the end is written)\n"
     "  SECONDS quit         end the replay (status 0)\n"
     "SECONDS is program time since the start; it never decreases, and lines\n"
     "with equal times act in the order written. The keyboard buffer holds 15\n"
@@ -56,9 +60,46 @@ constexpr const char* kUsage =
     "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 1 when a shot could not be written or memory ran\n"
-    "out, 2 for a script line or an option that cannot be read (a line longer\n"
-    "than 65536 bytes among them), 130, 143 or 129 for SIGINT, SIGTERM or SIGHUP.\n";
+    "script runs out or quits, 1 when a shot or a recording could not be written\n"
+    "or memory ran out, 2 for a script line or an option that cannot be read (a\n"
+    "line longer than 65536 bytes among them), 130, 143 or 129 for SIGINT,\n"
+    "SIGTERM or SIGHUP.\n";
+
+// Recordings: GIFs built in memory, written whole into the out folder at their
+// stop as shots are.
+class GifToOutFolder : public Recording {
+ public:
+  GifToOutFolder(std::string folder, std::ostream& err) : folder_(std::move(folder)), err_(err) {}
+  bool Start(const std::string& name) override {
+    // Something that is no file in the way fails now, not at the stop.
+    std::error_code ec;
+    const auto there =
+        std::filesystem::symlink_status(std::filesystem::path(folder_.empty() ? "." : folder_) / name, ec);
+    if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+      err_ << "tropfmeister-replay: cannot write the recording " << QuoteInput(name) << ": it is not a regular file\n";
+      return false;
+    }
+    name_ = name;
+    gif_.Start();
+    return true;
+  }
+  void Add(const FrameView& frame, std::int64_t steps) override { gif_.Add(frame, steps); }
+  bool Finish() override {
+    const std::vector<std::uint8_t> bytes = gif_.Finish();
+    const std::string why = bytes.empty() ? "the recording " + QuoteInput(name_) + " could not be encoded"
+                                          : ReplaceFileIn(folder_, name_, [&](std::FILE* f) {
+                                              return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                                            });
+    if (why.empty()) return true;
+    err_ << "tropfmeister-replay: " << why << "\n";
+    return false;
+  }
+
+ private:
+  std::string folder_, name_;
+  std::ostream& err_;
+  GifEncoder gif_;
+};
 
 // Program time between two looks at signals and the progress line: about
 // 30 microseconds of wall time.
@@ -157,6 +198,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     err << "tropfmeister-replay: " << why << "\n";
     return false;
   });
+  GifToOutFolder recording(outDir.string(), err);
+  host.SetRecording(&recording);
   ResetProgramState(host);
   ScriptReader reader(*input);
   host.EndWhenScriptRunsOut(true);
@@ -174,12 +217,14 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   host.SetEventSource([&](ScriptEvent& e) { return NextScriptEvent(reader, e); });
   const int status = RunProgram(host);
   EndProgress(progress);
+  host.FinishRecording();  // a recording still running when the replay ends is written
   if (const int signal = EndSignal()) return EndStatus(signal);  // also one that broke off a read
   if (reader.errorLine != 0) {
     err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
     return 2;
   }
-  // A shot that could not be written fails the replay (the message is on stderr).
+  // A shot or recording that could not be written fails the replay (the
+  // message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
 

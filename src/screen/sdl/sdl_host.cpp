@@ -310,13 +310,7 @@ void SdlHost::Beep() { beeper_->Beep(); }
 
 // ---- The picture -------------------------------------------------------------
 
-bool SdlHost::PageChanged() const {
-  const FrameView f = VisibleFrame();
-  if (f.pixels == nullptr) return shownW_ != 0;
-  if (f.width != shownW_ || f.height != shownH_) return true;
-  if (std::memcmp(f.palette, shownPalette_.data(), sizeof(Rgb) * shownPalette_.size()) != 0) return true;
-  return std::memcmp(f.pixels, shownPixels_.data(), shownPixels_.size()) != 0;
-}
+bool SdlHost::PageChanged() const { return FrameDiffers(shown_, VisibleFrame()); }
 
 void SdlHost::PresentIfChanged() {
   const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
@@ -333,15 +327,7 @@ void SdlHost::Draw() {
   const std::int64_t t0 = NowNs();
   const FrameView f = VisibleFrame();
   presenter_->Present(f, options_.squarePixels);
-  if (f.pixels != nullptr) {
-    shownPixels_.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
-    std::copy(f.palette, f.palette + shownPalette_.size(), shownPalette_.begin());
-    shownW_ = f.width;
-    shownH_ = f.height;
-  } else {
-    shownPixels_.clear();
-    shownW_ = shownH_ = 0;
-  }
+  NoteShown(shown_, f);
   forceDraw_ = false;
   const std::int64_t t1 = NowNs();
   lastPresentNs_ = t1;

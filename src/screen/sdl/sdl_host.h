@@ -26,6 +26,7 @@
 #include "screen/sdl/keymap.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/present.h"
+#include "screen/shown_frame.h"
 #include "screen/speed.h"
 
 namespace tropf::sdl {
@@ -116,9 +117,7 @@ class SdlHost : public Host, private KeySink {
   std::int64_t lastPresentNs_ = -1;
 
   // What was shown last, to skip frames that would show the same.
-  std::vector<std::uint8_t> shownPixels_;
-  std::array<Rgb, 256> shownPalette_{};
-  int shownW_ = -1, shownH_ = -1;
+  ShownFrame shown_;
   bool forceDraw_ = true;
 
   bool quit_ = false;
