@@ -28,7 +28,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-pc libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick
-  emscripten chromium nodejs python3
+  emscripten chromium nodejs
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
