@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, and then runs the program
-# or its tests.
-#
-#   ./setup.sh run [OPTIONS]   install, build, start the program (a window)
-#   ./setup.sh test            install, build, pass every test: the build
-#                              matrix (GCC with every test, the sanitizers,
-#                              clang, a Release and a clang Debug compile) and
-#                              the package test
-#   ./setup.sh build           install and build only
-#   ./setup.sh package         build tropfmeister_VERSION_ARCH.deb in
-#                              build-package/ (needs dpkg-dev and lintian)
-#   ./setup.sh web             install, build the program for the browser
-#                              into build-web/site/
-#   ./setup.sh serve           the same, then serve it on http://127.0.0.1:8080/
+# or its tests. Usage: see usage() below, or run ./setup.sh without a command.
 set -euo pipefail
+CALLER=$PWD  # `run` starts the program here, so its screenshots land where the user is
 cd "$(dirname "$0")"
+ROOT=$PWD
+# Parallel jobs: JOBS=2 ./setup.sh test measures the matrix on two cores.
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+usage() {
+  cat <<'USAGE'
+usage: ./setup.sh COMMAND [OPTIONS]
+  run [OPTIONS]   install what is missing, build, start the program (a window) in
+                  the current folder, with the program's options (./setup.sh run --help)
+  test            install, build, pass every test: the build matrix, each in a
+                  folder of its own (GCC RelWithDebInfo with every test, the
+                  window under Xvfb and the browser build included; the
+                  sanitizers and clang with every test that needs no display;
+                  a GCC Release and a clang Debug compile), then the package
+                  test; ends with the line "tests: N passed, M failed" over
+                  every build's tests. JOBS=N sets the parallel jobs
+  build           install and build only (into build/)
+  package         build build-package/tropfmeister_VERSION_ARCH.deb and show
+                  lintian's report (needs dpkg-dev and lintian)
+  web             install, build the program for the browser into build-web/site/
+  serve           the same, then serve it on http://127.0.0.1:8080/
+USAGE
+}
 
 PACKAGES=(
   build-essential cmake pkg-config clang clang-format python3
-  libsdl2-dev libfreetype-dev fonts-pc libpng-dev
+  libsdl2-dev libfreetype-dev fonts-pc libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils appstream groff man-db
-  emscripten chromium nodejs python3
+  emscripten chromium nodejs
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
@@ -41,23 +53,37 @@ install_missing() {
   fi
 }
 
-# One line per stage of the test command, with the seconds since the start.
-stage() { echo "== [${SECONDS}s] $*"; }
-
 # Every tracked C++ file as .clang-format has it.
 check_format() {
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
   echo "Format: clean"
 }
 
-# Parallel jobs: JOBS=2 ./setup.sh test measures the matrix on two cores.
-jobs() { echo "${JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+# Runs ctest in a build folder and adds its results to the totals; a failing
+# test does not stop the other builds' tests.
+PASSED=0
+FAILED=0
+counted_ctest() {  # DIR [ctest options...]
+  local dir=$1 log passed total skipped
+  shift
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" "$@") | tee "$log" || true
+  passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" || true)
+  total=$(sed -nE 's/.* tests? failed out of ([0-9]+)$/\1/p' "$log" | tail -n1)
+  skipped=$(grep -cE '\*\*\*Skipped|\*\*\*Not Run' "$log" || true)
+  rm -f "$log"
+  PASSED=$((PASSED + passed))
+  FAILED=$((FAILED + ${total:-1} - passed - skipped))
+}
+
+# One line per stage of the test command, with the seconds since the start.
+stage() { echo "== [${SECONDS}s] $*"; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$JOBS"
 }
 
 # The .deb, built as Debian builds packages: Release with dpkg-buildflags'
@@ -80,7 +106,7 @@ package() {
     -DTROPF_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build build-package -j "$(jobs)" --target tropfmeister tropfmeister-replay tropf_compressed_docs
+  cmake --build build-package -j "$JOBS" --target tropfmeister tropfmeister-replay tropf_compressed_docs
   rm -f build-package/tropfmeister_*.deb
   (cd build-package && cpack >/dev/null)
   deb_package=$(ls build-package/tropfmeister_*.deb)
@@ -90,10 +116,10 @@ package() {
 
 web() {  # the browser build: the native font generator first, then emcc
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_WERROR=ON >/dev/null
-  cmake --build build -j "$(jobs)" --target tropf_fontgen >/dev/null
+  cmake --build build -j "$JOBS" --target tropf_fontgen >/dev/null
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTROPF_WERROR=ON \
     -DTROPF_FONTGEN="$PWD/build/tropf_fontgen" >/dev/null
-  cmake --build build-web -j "$(jobs)"
+  cmake --build build-web -j "$JOBS"
   echo "Site: build-web/site/, $(cat build-web/site/* | wc -c) bytes"
 }
 
@@ -103,7 +129,8 @@ case "$cmd" in
   run)
     install_missing
     build build
-    exec ./build/tropfmeister "$@"
+    cd "$CALLER"
+    exec "$ROOT/build/tropfmeister" "$@"
     ;;
   build)
     install_missing
@@ -128,36 +155,49 @@ case "$cmd" in
     build build
     web
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-    (cd build && ctest --output-on-failure -j "$(jobs)")
+    counted_ctest build
+    # The benchmark library's note that it was built as DEBUG is about Debian's
+    # package, not about this build (see the README); their output is shown
+    # only when one fails.
     echo "Benchmarks, one brief run each:"
     for b in build/*_bench; do
       [ -x "$b" ] || continue
-      "$b" --benchmark_min_time=0.01 >/dev/null
+      "$b" --benchmark_min_time=0.01 >/dev/null 2>build/bench.log || { cat build/bench.log >&2; exit 1; }
       echo "  $(basename "$b"): ran"
     done
     stage "GCC, AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/): every test without a display"
     build build-sanitize -DTROPF_SANITIZE=ON -DTROPF_BENCHMARKS=OFF
-    (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j "$(jobs)" -LE display)
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 counted_ctest build-sanitize -LE display
     stage "clang, RelWithDebInfo (build-clang/): every test without a display"
     build build-clang -DCMAKE_CXX_COMPILER=clang++
-    (cd build-clang && ctest --output-on-failure -j "$(jobs)" -LE display)
+    counted_ctest build-clang -LE display
     stage "GCC, Release (build-gcc-release/): compiles"
     build build-gcc-release -DCMAKE_BUILD_TYPE=Release
     stage "clang, Debug (build-clang-debug/): compiles"
     build build-clang-debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
     stage "the package (build-package/), unpacked and checked"
     package
-    bash tests/package/package_test.sh build-package/tropfmeister_*.deb build
+    if bash tests/package/package_test.sh build-package/tropfmeister_*.deb build; then
+      PASSED=$((PASSED + 1))
+    else
+      FAILED=$((FAILED + 1))
+    fi
     stage "done"
+    echo "tests: $PASSED passed, $FAILED failed"
+    ((FAILED == 0))
     ;;
   package)
     require_package_tools
     install_missing
     package
     ;;
+  "")
+    usage
+    exit 2
+    ;;
   *)
-    sed -n '2,15p' "$0"
+    echo "setup.sh: unknown command '$cmd'" >&2
+    usage >&2
     exit 2
     ;;
 esac

@@ -10,10 +10,13 @@
 
 #include "experiment/experiment.h"
 #include "saver/saver.h"
+#include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
+#include "screen/headless/progress.h"
 #include "screen/headless/script.h"
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
 #include "version.h"
@@ -46,6 +49,9 @@ constexpr const char* kUsage =
     "  SECONDS type TEXT    the characters of TEXT, one after another, each as\n"
     "                       soon as the keyboard buffer has room\n"
     "  SECONDS shot FILE    the visible screen as a PNG, one pixel per pixel\n"
+    "  SECONDS record FILE.gif  from here on the screen as an animated GIF, 50\n"
+    "                       frames a second of program time, up to\n"
+    "  SECONDS stop         (a recording still running at the end is written)\n"
     "  SECONDS quit         end the replay (status 0)\n"
     "SECONDS is program time since the start; it never decreases, and lines\n"
     "with equal times act in the order written. The keyboard buffer holds 15\n"
@@ -54,9 +60,50 @@ constexpr const char* kUsage =
     "script with a later quit or shot to see what its last key does.\n"
     "\n"
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
-    "script runs out or quits, 1 when a shot could not be written or memory ran\n"
-    "out, 2 for a script line or an option that cannot be read (a line longer\n"
-    "than 65536 bytes among them).\n";
+    "script runs out or quits, 1 when a shot or a recording could not be written\n"
+    "or memory ran out, 2 for a script line or an option that cannot be read (a\n"
+    "line longer than 65536 bytes among them), 130, 143 or 129 for SIGINT,\n"
+    "SIGTERM or SIGHUP.\n";
+
+// Recordings: GIFs built in memory, written whole into the out folder at their
+// stop as shots are.
+class GifToOutFolder : public Recording {
+ public:
+  GifToOutFolder(std::string folder, std::ostream& err) : folder_(std::move(folder)), err_(err) {}
+  bool Start(const std::string& name) override {
+    // Something that is no file in the way fails now, not at the stop.
+    std::error_code ec;
+    const auto there =
+        std::filesystem::symlink_status(std::filesystem::path(folder_.empty() ? "." : folder_) / name, ec);
+    if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+      err_ << "tropfmeister-replay: cannot write the recording " << QuoteInput(name) << ": it is not a regular file\n";
+      return false;
+    }
+    name_ = name;
+    gif_.Start();
+    return true;
+  }
+  void Add(const FrameView& frame, std::int64_t steps) override { gif_.Add(frame, steps); }
+  bool Finish() override {
+    const std::vector<std::uint8_t> bytes = gif_.Finish();
+    const std::string why = bytes.empty() ? "the recording " + QuoteInput(name_) + " could not be encoded"
+                                          : ReplaceFileIn(folder_, name_, [&](std::FILE* f) {
+                                              return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                                            });
+    if (why.empty()) return true;
+    err_ << "tropfmeister-replay: " << why << "\n";
+    return false;
+  }
+
+ private:
+  std::string folder_, name_;
+  std::ostream& err_;
+  GifEncoder gif_;
+};
+
+// Program time between two looks at signals and the progress line: about
+// 30 microseconds of wall time.
+constexpr std::int64_t kLookEveryNs = 50'000'000;
 
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
@@ -86,7 +133,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       const std::string value = argv[++i];
       if (arg == "--clock") {
         const auto centis = ParseTimeOfDay(value);
-        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not \"" + value + "\"");
+        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not " + QuoteInput(value));
         startCentis = *centis;
       } else {
         if (value.empty()) return UsageError(err, "--out needs a folder");
@@ -94,7 +141,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + arg);
+    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + QuoteInput(arg));
     if (!scriptPath.empty()) return UsageError(err, "one script only");
     scriptPath = arg;
   }
@@ -105,6 +152,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   // read stops the replay before anything runs.
   std::ifstream file;
   std::streambuf* input = in.rdbuf();
+  std::int64_t lastNs = 0;  // the script's last time, when it was read through
+  bool lastKnown = false;
   const std::string shownPath = EscapeInput(scriptPath);
   if (scriptPath != "-") {
     file.open(scriptPath, std::ios::binary);
@@ -126,6 +175,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         return 2;
       }
       input->pubseekpos(0);
+      lastNs = check.lastNs;
+      lastKnown = true;
     }
   }
 
@@ -133,7 +184,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec) {
-      err << "tropfmeister-replay: cannot make the folder " << outDir.string() << ": " << ec.message() << "\n";
+      err << "tropfmeister-replay: cannot make the folder " << QuoteInput(outDir.string()) << ": " << ec.message()
+          << "\n";
       return 2;
     }
   }
@@ -146,20 +198,33 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     err << "tropfmeister-replay: " << why << "\n";
     return false;
   });
+  GifToOutFolder recording(outDir.string(), err);
+  host.SetRecording(&recording);
   ResetProgramState(host);
   ScriptReader reader(*input);
-  host.SetEventSource([&](ScriptEvent& e) {
-    if (!NextScriptEvent(reader, e)) {
-      if (reader.errorLine == 0) return false;
-      // Only a script that is not a regular file gets here.
-      err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
-      throw ProgramExit{2};
-    }
-    return true;
-  });
   host.EndWhenScriptRunsOut(true);
+  // Every so often in program time: a signal that asks the replay to end, and
+  // the progress line on a terminal.
+  ReplayProgress progress;
+  StartProgress(progress, &err == &std::cerr ? ProgressTerminal() : nullptr);
+  host.SyncAtLeastEvery(kLookEveryNs);
+  host.SetSyncHook([&] {
+    if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+    UpdateProgress(progress, host.ProgramNs(), lastKnown ? lastNs : reader.lastNs, lastKnown);
+  });
+  // A line that cannot be read (only a script that is not a regular file gets
+  // that far) ends the script; the replay then ends at once, with status 2.
+  host.SetEventSource([&](ScriptEvent& e) { return NextScriptEvent(reader, e); });
   const int status = RunProgram(host);
-  // A shot that could not be written fails the replay (the message is on stderr).
+  EndProgress(progress);
+  host.FinishRecording();  // a recording still running when the replay ends is written
+  if (const int signal = EndSignal()) return EndStatus(signal);  // also one that broke off a read
+  if (reader.errorLine != 0) {
+    err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
+    return 2;
+  }
+  // A shot or recording that could not be written fails the replay (the
+  // message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;
 }
 

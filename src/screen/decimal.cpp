@@ -30,4 +30,19 @@ std::optional<double> ReadDecimal(std::string_view text) {
   return value;
 }
 
+std::optional<double> ReadPlainDecimal(std::string_view text) {
+  int digits = 0, points = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  return ReadDecimal(text);
+}
+
 }  // namespace tropf

@@ -14,4 +14,9 @@ namespace tropf {
 // in the subnormal range are kept. The caller checks the syntax first.
 std::optional<double> ReadDecimal(std::string_view text);
 
+// ReadDecimal of a text that is nothing but decimal digits with at most one
+// point, at least one digit (no sign, no blanks, no exponent); nullopt for any
+// other text too.
+std::optional<double> ReadPlainDecimal(std::string_view text);
+
 }  // namespace tropf

@@ -22,19 +22,7 @@ std::int64_t Scale(std::int64_t ns, double factor) { return std::llround(static_
 
 std::optional<double> ParseSpeed(std::string_view text) {
   if (text == "max") return kMaxSpeed;
-  // Digits with at most one point, and at least one digit.
-  int digits = 0, points = 0;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
-  const std::optional<double> value = ReadDecimal(text);
+  const std::optional<double> value = ReadPlainDecimal(text);
   if (!value || !(*value >= kMinSpeedSetting && *value <= kMaxSpeedSetting)) return std::nullopt;
   return value;
 }

@@ -92,23 +92,37 @@ void DrawRun(std::uint8_t* p, const std::uint8_t* font, const std::uint8_t* text
   }
 }
 
+// Where text at the cursor goes: the top-left pixel of its cell on the active
+// page, the page's pitch, the cell height, and the text colour in all eight
+// bytes of a cell row.
+struct CellsAtCursor {
+  std::uint8_t* cell;
+  std::size_t pitch;
+  int height;
+  std::uint64_t ink;
+};
+
+CellsAtCursor AtCursor() {
+  const ScreenState& s = screenState;
+  const std::size_t pitch = static_cast<std::size_t>(s.width);
+  std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * s.cellHeight) * pitch +
+                       static_cast<std::size_t>(8 * (s.cursorColumn - 1));
+  return {cell, pitch, s.cellHeight, std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor)};
+}
+
 }  // namespace
 
 namespace detail {
 
 void DrawCellsAnyHeight(std::string_view text) {
-  const ScreenState& s = screenState;
-  const int h = s.cellHeight;
-  const std::size_t pitch = static_cast<std::size_t>(s.width);
-  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
-  std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
-                       static_cast<std::size_t>(8 * (s.cursorColumn - 1));
+  const CellsAtCursor at = AtCursor();
+  std::uint8_t* cell = at.cell;
   for (const char c : text) {
     const std::uint8_t* glyph =
-        s.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * static_cast<std::size_t>(h);
+        screenState.font + static_cast<std::size_t>(static_cast<std::uint8_t>(c)) * static_cast<std::size_t>(at.height);
     std::uint8_t* p = cell;
-    for (int r = 0; r < h; ++r, p += pitch) {
-      const std::uint64_t row = kRowMasks.mask[glyph[r]] & ink;
+    for (int r = 0; r < at.height; ++r, p += at.pitch) {
+      const std::uint64_t row = kRowMasks.mask[glyph[r]] & at.ink;
       std::memcpy(p, &row, 8);
     }
     cell += 8;
@@ -116,19 +130,15 @@ void DrawCellsAnyHeight(std::string_view text) {
 }
 
 void DrawCells(std::string_view text) {
-  const ScreenState& s = screenState;
-  const int h = s.cellHeight;
-  const std::size_t pitch = static_cast<std::size_t>(s.width);
-  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * static_cast<std::uint8_t>(s.textColor);
-  std::uint8_t* cell = s.Page(s.activePage) + static_cast<std::size_t>((s.cursorRow - 1) * h) * pitch +
-                       static_cast<std::size_t>(8 * (s.cursorColumn - 1));
+  const CellsAtCursor at = AtCursor();
+  const std::uint8_t* font = screenState.font;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (h == 8 && pitch == 640) {
-    DrawRun<8, 640>(cell, s.font, bytes, text.size(), ink);
-  } else if (h == 16 && pitch == 640) {
-    DrawRun<16, 640>(cell, s.font, bytes, text.size(), ink);
-  } else if (h == 8 && pitch == 320) {
-    DrawRun<8, 320>(cell, s.font, bytes, text.size(), ink);
+  if (at.height == 8 && at.pitch == 640) {
+    DrawRun<8, 640>(at.cell, font, bytes, text.size(), at.ink);
+  } else if (at.height == 16 && at.pitch == 640) {
+    DrawRun<16, 640>(at.cell, font, bytes, text.size(), at.ink);
+  } else if (at.height == 8 && at.pitch == 320) {
+    DrawRun<8, 320>(at.cell, font, bytes, text.size(), at.ink);
   } else {
     DrawCellsAnyHeight(text);
   }

@@ -2,18 +2,25 @@
 #include "app/replay.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/headless/script.h"
+#include "screen/process.h"
 #include "screen/quote.h"
+#include "support/gif_reader.h"
 #include "support/text_reader.h"
 
 namespace tropf {
@@ -38,6 +45,8 @@ void Describe(const ScriptEvent& e, std::vector<std::string>& out) {
       break;
     case Kind::KeyDown: out.push_back(at() + "down"); break;
     case Kind::Shot: out.push_back(at() + "shot " + e.path); break;
+    case Kind::Record: out.push_back(at() + "record " + e.path); break;
+    case Kind::Stop: out.push_back(at() + "stop"); break;
     case Kind::Quit: out.push_back(at() + "quit"); break;
   }
 }
@@ -95,6 +104,7 @@ TEST(ReplayScript, KeyNamesAndTexts) {
       {"1 type Größe", {"1 key 71", "1 key 114", "1 key 148", "1 key 225", "1 key 101"}},
       {"1 type 5 0", {"1 key 53", "1 key 32", "1 key 48"}},
       {"1 shot a b.png  ", {"1 shot a b.png"}},
+      {"1 record run.GIF\n2 stop\n3 record b.gif", {"1 record run.GIF", "2 stop", "3 record b.gif"}},
       {"1 key x\r\n2 quit\r\n", {"1 key 120", "2 quit"}},
       {"2 key a\n2 key b\n2.000 key c", {"2 key 97", "2 key 98", "2 key 99"}},
       {"0 key x\n.5 key y\n7. key z", {"0 key 120", "0.5 key 121", "7 key 122"}},
@@ -145,10 +155,17 @@ TEST(ReplayScript, LinesThatCannotBeReadAreReportedWithTheirNumber) {
        "b",
        1, "\"\\x1b\" has no code page 437 form"},
       {"1 type a\xff", 1, "\"a\\xff\" is not UTF-8"},
-      // A shot's name is a plain file name in the out folder.
+      {"1 key x\n2 stop", 2, "no recording is running"},
+      {"1 record a.gif\n2 stop\n3 stop", 3, "no recording is running"},
+      {"1 record a.gif\n2 record b.gif", 2, "running already"},
+      {"1 record a.png", 1, ".gif"},
+      {"1 record", 1, ".gif"},
+      {"1 record a.gif\n2 stop now", 2, "stop takes nothing"},
+      // A shot's or a recording's name is a plain file name in the out folder.
       {"5 shot ../x.png", 1, "\"../x.png\" is not a plain file name"},
       {"5 shot /x.png", 1, "\"/x.png\" is not a plain file name"},
       {"5 shot a/b.png", 1, "\"a/b.png\" is not a plain file name"},
+      {"5 record ../x.gif", 1, "\"../x.gif\" is not a plain file name"},
       {"5 shot .", 1, "\".\" is a folder"},
       {"5 shot ..", 1, "\"..\" is a folder"},
       {std::string("5 shot a\0b.png", 14), 1, "\"a\\x00b.png\" holds a NUL byte"},
@@ -315,7 +332,9 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
       {"two scripts", {shotFirst, shotFirst}, "one script"},
       {"a missing script", {(dir_ / "none.replay").string()}, "cannot read"},
       {"a folder for a script", {dir_.string()}, "cannot read"},
-      {"an unknown option", {"--fast", shotFirst}, "unknown option --fast"},
+      {"an unknown option", {"--fast", shotFirst}, "unknown option \"--fast\""},
+      {"an option holding a terminal escape", {"--\x1b]0;x\x07", shotFirst}, "unknown option \"--\\x1b]0;x\\x07\""},
+      {"a missing script, and why", {(dir_ / "none.replay").string()}, "none.replay: No such file or directory"},
       {"a bad clock", {"--clock", "25:00:00.00", shotFirst}, "--clock"},
       {"a clock without value", {"--clock"}, "--clock needs a value"},
   };
@@ -413,6 +432,45 @@ TEST_F(ReplayTool, AShotThatCannotBeWrittenSaysWhy) {
   EXPECT_NE(err_.str().find("cannot write \"" + std::string(60, 'a') + "\xE2\x80\xA6\""), std::string::npos)
       << err_.str();
   EXPECT_NE(err_.str().find(std::strerror(ENAMETOOLONG)), std::string::npos) << err_.str();
+}
+
+TEST_F(ReplayTool, SignalsEndARunningReplayWithTheirStatus) {
+  // 128 + the signal, as an exit status of its own (not a death by the signal).
+  const std::string script = Write("long.replay", "0.5 key x\n1000000000 quit\n");
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    EXPECT_EXIT(
+        {
+          CatchEndSignals();
+          std::thread([signal = c.signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), signal);
+          }).detach();
+          std::exit(Replay({script}));
+        },
+        ::testing::ExitedWithCode(c.status), "");
+  }
+}
+
+TEST_F(ReplayTool, RecordingsAreWrittenAtTheirStopAndAtTheEnd) {
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n1 record a.gif\n3 stop\n4 record b.gif\n5.5 quit\n"), 0);
+  EXPECT_EQ(err_.str(), "");
+  const test::Gif a = test::ReadGif(dir_ / "a.gif"), b = test::ReadGif(dir_ / "b.gif");
+  EXPECT_EQ(a.TotalCentis(), 200);
+  EXPECT_EQ(b.TotalCentis(), 150);  // still running when the replay quit
+}
+
+TEST_F(ReplayTool, ARecordingThatCannotBeWrittenIsOneLineAndTheReplayGoesOn) {
+  std::filesystem::create_directories(dir_ / "taken.gif");  // a folder where the file would go
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n1 record taken.gif\n2 stop\n3 shot after.png\n"), 1);
+  const std::string said = err_.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("tropfmeister-replay: cannot write the recording \"taken.gif\""), std::string::npos) << said;
+  EXPECT_EQ(PngSize(dir_ / "after.png"), (std::pair{640, 480}));
 }
 
 TEST_F(ReplayTool, TypedCountLongerThanTheKeyBufferGoesInWhole) {

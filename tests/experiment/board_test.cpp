@@ -111,13 +111,13 @@ TEST(Board, AfterEveryRestartHoldsExactlyTheBoard) {
   // dialog and a finished run.
   Scenario s;
   int boards = 0;
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::NextDrop && h.dropNumber == 1) {
       SCOPED_TRACE(testing::Message() << "board " << boards + 1);
       ExpectFreshBoard();
       ++boards;
     }
-  };
+  });
   s.PastTitle().Key(5, "Space").Key(8.5, "F1").Key(9.5, "x").Key(14, "Enter").Line(14.5, "20").Quit(27);
   ASSERT_EQ(s.Run(), 0);
   EXPECT_EQ(boards, 5);
@@ -128,9 +128,9 @@ TEST(Board, AfterAFinishedRunTheSubtitleUnfoldsOnAClearedRow) {
   // grid is already 80 x 60: the board must reset the viewport to clear the
   // whole screen, or the last subtitle would still stand on row 8.
   Scenario s;
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::RestartRun && experimentState.runsStarted == 2) s.Quit(s.Seconds() + 0.2);
-  };
+  });
   s.PastTitle().Key(5, "Enter").Line(5.5, "20");
   ASSERT_EQ(s.Run(), 0);
   EXPECT_EQ(TextAt(8, 1, 30), std::string(30, ' '));
@@ -162,8 +162,7 @@ TEST(Board, KeysWhileTheBoardIsDrawn) {
     log.Attach(s);
     double boardStart = -1, firstDrop = -1;
     std::int32_t dropsOfSecondRun = -1;
-    s.onStep = [&, logger = s.onStep](const Handover& h) {
-      logger(h);
+    s.WatchSteps([&](const Handover& h) {
       if (h.step == Step::RestartRun && experimentState.runsStarted == 1) {
         boardStart = s.Seconds();
         if (c.keyAfter >= 0) s.Key(boardStart + c.keyAfter, c.key);
@@ -173,7 +172,7 @@ TEST(Board, KeysWhileTheBoardIsDrawn) {
       if (h.step == Step::RestartRun && experimentState.runsStarted == 2) {
         dropsOfSecondRun = experimentState.dropNumber;
       }
-    };
+    });
     s.PastTitle().Key(5, "Space");
     ASSERT_EQ(s.Run(), 0);
     EXPECT_EQ(log.Count(Step::RestartRun), c.boards);

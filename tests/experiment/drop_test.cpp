@@ -173,7 +173,7 @@ TEST(DropStep, PanelAfterADrop) {
     float estimate;
   };
   std::vector<Seen> seen;
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     if (h.step != Step::KeyDispatch || experimentState.runsStarted != 1) return;
     const ExperimentState& e = experimentState;
     if (e.dropNumber != 1 && e.dropNumber != 17 && e.dropNumber != 9999) return;
@@ -193,7 +193,7 @@ TEST(DropStep, PanelAfterADrop) {
     EXPECT_EQ(TextAt(22, 68, 1), "=");
     EXPECT_EQ(screenState.textColor, 11);  // left for the drop-count dialog
     seen.push_back({e.dropNumber, e.hitCount, e.piEstimate});
-  };
+  });
   s.PastTitle().Quit(15);
   ASSERT_EQ(s.Run(), 0);
   ASSERT_EQ(seen.size(), 3u);

@@ -26,10 +26,9 @@ TEST(RunControl, DefaultRunMakesTenThousandDropsThenBeepsAndPausesSixSeconds) {
   StepLog log;
   log.Attach(s);
   std::vector<std::string> lastPanels;
-  s.onStep = [&, logger = s.onStep](const Handover& h) {
-    logger(h);
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::EndOfRun) lastPanels.push_back(TextAt(16, 55, 24) + "|" + TextAt(18, 55, 4));
-  };
+  });
   s.PastTitle().Quit(40);
   ASSERT_EQ(s.Run(), 0);
 
@@ -55,13 +54,12 @@ TEST(RunControl, KeyDuringTheEndOfRunPauseOnlySpeedsUpTheNextSubtitle) {
   StepLog log;
   log.Attach(s);
   double keyAt = -1;
-  s.onStep = [&, logger = s.onStep](const Handover& h) {
-    logger(h);
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::EndOfRun && keyAt < 0) {
       keyAt = s.Seconds() + 1;
       s.Key(keyAt, "Space").Quit(keyAt + 6);
     }
-  };
+  });
   s.PastTitle();
   ASSERT_EQ(s.Run(), 0);
   const std::vector<double> boards = log.Times(Step::RestartRun);
@@ -134,12 +132,12 @@ TEST(RunControl, KeyCommandsDuringARun) {
 TEST(RunControl, SpaceRestartsWithCountersReset) {
   Scenario s;
   std::vector<std::int32_t> atRestart;  // hitCount and dropNumber when the next run's first drop comes
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::DropStep && experimentState.dropNumber == 1) {
       atRestart.push_back(experimentState.hitCount);
       atRestart.push_back(experimentState.runLimit);
     }
-  };
+  });
   s.PastTitle().Key(6, "Space").Quit(9.5);
   ASSERT_EQ(s.Run(), 0);
   EXPECT_EQ(atRestart, (std::vector<std::int32_t>{0, 10000, 0, 10000}));
@@ -173,9 +171,9 @@ TEST(RunControl, DropCountDialog) {
     Scenario s;
     std::vector<std::string> promptRow;
     std::vector<int> promptColor;
-    s.onStep = [&](const Handover& h) {
+    s.WatchSteps([&](const Handover& h) {
       if (h.step == Step::DropCountDialog) promptColor.push_back(screenState.textColor);
-    };
+    });
     s.PastTitle().Key(5, "Enter");
     double t = 5.5;
     for (const char* line : c.lines) {
@@ -209,10 +207,9 @@ TEST(RunControl, NewCountHoldsForTheFollowingRuns) {
   StepLog log;
   log.Attach(s);
   std::vector<std::string> lastPanels;
-  s.onStep = [&, logger = s.onStep](const Handover& h) {
-    logger(h);
+  s.WatchSteps([&](const Handover& h) {
     if (h.step == Step::EndOfRun) lastPanels.push_back(TextAt(16, 55, 20));
-  };
+  });
   s.PastTitle().Key(5, "Enter").Line(5.5, "500").Quit(30);
   ASSERT_EQ(s.Run(), 0);
   const std::vector<std::int32_t> drops = log.DropsPerRun();
@@ -256,11 +253,11 @@ TEST(RunControl, EscShowsTheFarewellAndEndsTheProgram) {
     SCOPED_TRACE(c.name);
     Scenario s;
     double escAt = -1;
-    s.onStep = [&](const Handover& h) {
+    s.WatchSteps([&](const Handover& h) {
       if (h.step != Step::Farewell) return;
       escAt = s.Seconds();
       if (c.keyAfter >= 0) s.Key(escAt + c.keyAfter, "x");
-    };
+    });
     s.PastTitle().Key(5, "Esc");
     ASSERT_EQ(s.Run(), 0);
     EXPECT_NEAR(s.Seconds() - escAt, c.endsAfter, 0.05);

@@ -33,7 +33,7 @@ TEST(Soak, RestartsAndDropsLeaveDepthAndMemoryFlat) {
   std::vector<std::size_t> heapAtRestart;
   heapAtRestart.reserve(kRestarts + 10);
 
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     // Called from the loop's own frame before every step: if any step ran
     // the loop again inside itself, this frame would move down the stack.
     const volatile char here = 0;
@@ -46,7 +46,7 @@ TEST(Soak, RestartsAndDropsLeaveDepthAndMemoryFlat) {
       ++restarts;
       heapAtRestart.push_back(mallinfo2().uordblks);
     }
-  };
+  });
   // Inside the steps (the host syncs in every pause), the depth is one step.
   s.onSync = [&] { deepestInStep = std::max(deepestInStep, experimentState.stepDepth); };
 
@@ -106,7 +106,7 @@ TEST(Soak, RandomKeysAtRandomMomentsNeverBreakTheProgram) {
 
     bool saneEverywhere = true;
     int restarts = 0;
-    s.onStep = [&](const Handover& h) {
+    s.WatchSteps([&](const Handover& h) {
       ++visits[h.step];
       if (h.step == Step::RestartRun) ++restarts;
       const ExperimentState& e = experimentState;
@@ -117,7 +117,7 @@ TEST(Soak, RandomKeysAtRandomMomentsNeverBreakTheProgram) {
                e.hitCount <= e.dropNumber && e.piEstimate >= 0.0f && e.piEstimate <= 4.0f;
       }
       if (!sane) saneEverywhere = false;
-    };
+    });
     EXPECT_EQ(s.Run(), 0);  // a stop report would end with 1
     EXPECT_NEAR(s.Seconds(), kEnd, 0.01);
     EXPECT_TRUE(saneEverywhere);

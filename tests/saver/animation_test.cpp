@@ -15,7 +15,7 @@ namespace tropf {
 namespace {
 
 using test::Char;
-using test::CountColor;
+using test::CountPixels;
 using test::FrameShot;
 using test::PageImage;
 using test::PixelOf;
@@ -192,9 +192,9 @@ TEST(SaverRunTest, HiddenGroupGoesOnMovingAndComesBack) {
     ExpectFrameBuilt(f);
     const bool hidden = f.frame >= 6 && f.frame <= 12;
     EXPECT_EQ(f.hideX, hidden ? 1 : 0);
-    EXPECT_EQ(CountColor(f.drawn, 1) == 0, hidden) << "frame " << f.frame;
-    EXPECT_GT(CountColor(f.drawn, 5), 0);
-    EXPECT_GT(CountColor(f.drawn, 4), 0);
+    EXPECT_EQ(CountPixels(f.drawn, 1) == 0, hidden) << "frame " << f.frame;
+    EXPECT_GT(CountPixels(f.drawn, 5), 0);
+    EXPECT_GT(CountPixels(f.drawn, 4), 0);
   }
   // The x-movers kept moving while hidden, one step a frame.
   const std::vector<Particle>& before = run.frames[5].particles;
@@ -341,8 +341,8 @@ TEST(SaverRunTest, NonCommandKeyDuringTheHintEndsBeforeAnyFrameShows) {
     const auto at = Project(v.x, v.y, v.z, 0);
     EXPECT_EQ(PixelOf(shown, at.first, at.second), 15);
   }
-  EXPECT_EQ(CountColor(shown, 4) + CountColor(shown, 5), 0);  // no particle was ever shown
-  EXPECT_GT(CountColor(test::CopyOfPage(2), 4), 0);           // though the frame was built
+  EXPECT_EQ(CountPixels(shown, 4) + CountPixels(shown, 5), 0);  // no particle was ever shown
+  EXPECT_GT(CountPixels(test::CopyOfPage(2), 4), 0);            // though the frame was built
 }
 
 TEST(SaverRunTest, QuestionMarkDuringTheHintOpensTheHelpAtOnce) {

@@ -9,10 +9,6 @@ PageImage CopyOfPage(int page) {
   return PageImage(p, p + kSaverWidth * kSaverHeight);
 }
 
-int CountColor(const PageImage& page, int color) {
-  return static_cast<int>(std::count(page.begin(), page.end(), static_cast<std::uint8_t>(color)));
-}
-
 SaverRun::SaverRun(std::int64_t startCentis) : host(startCentis) {
   ResetProgramState(host);
   CreateParticleTable(kParticleBound);

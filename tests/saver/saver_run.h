@@ -13,6 +13,7 @@
 #include "saver/saver.h"
 #include "screen/headless/headless_host.h"
 #include "screen/screen.h"
+#include "support/text_reader.h"
 
 namespace tropf::test {
 
@@ -23,7 +24,6 @@ using PageImage = std::vector<std::uint8_t>;
 
 PageImage CopyOfPage(int page);
 inline int PixelOf(const PageImage& page, int x, int y) { return page[static_cast<std::size_t>(y * kSaverWidth + x)]; }
-int CountColor(const PageImage& page, int color);
 
 // What a frame had built when it read its key.
 struct FrameShot {

@@ -18,9 +18,7 @@ TEST(SaverScenarioTest, F2ThenAnyKeyReturnsToAFreshBoard) {
 
   bool checkedReturn = false;
   int saverModeSeen = 0;
-  const auto chained = s.onStep;
-  s.onStep = [&](const Handover& h) {
-    if (chained) chained(h);
+  s.WatchSteps([&](const Handover& h) {
     const auto& entries = log.entries;
     if (h.step != Step::RestartRun || entries.size() < 2 || entries[entries.size() - 2].step != Step::Saver) return;
     // Right after the saver: mode 12 with a blank page 0, drawn and shown, and
@@ -32,7 +30,7 @@ TEST(SaverScenarioTest, F2ThenAnyKeyReturnsToAFreshBoard) {
     EXPECT_EQ(screenState.palette, DefaultPalette(12));
     const std::vector<std::uint8_t> page = test::CopyActivePage();
     EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](std::uint8_t c) { return c == 0; }));
-  };
+  });
   s.onSync = [&] {
     if (s.Seconds() >= 12 && saverModeSeen == 0) saverModeSeen = screenState.mode;  // the q arrives
   };

@@ -17,11 +17,11 @@ TEST(Calibration, TenThousandDropsTakeSixToTenSeconds) {
   // From drop 1 to drop 10000 of the first run; the board is not counted.
   Scenario s;
   double first = -1, afterLast = -1;
-  s.onStep = [&](const Handover& h) {
+  s.WatchSteps([&](const Handover& h) {
     if (h.step != Step::NextDrop || experimentState.runsStarted != 1) return;
     if (h.dropNumber == 1) first = s.Seconds();
     if (h.dropNumber == 10001) afterLast = s.Seconds();
-  };
+  });
   s.PastTitle().Quit(25);
   ASSERT_EQ(s.Run(), 0);
   ASSERT_GE(first, 0);

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace tropf {
 namespace {
@@ -72,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"0." + Zeros(400), 0.0},
         // Not wholly a number.
         DecimalCase{"1.5x", std::nullopt}, DecimalCase{"", std::nullopt}));
+
+// Only digits and one point are a plain decimal: no sign, blank, exponent,
+// comma or second point, and at least one digit.
+TEST(ReadPlainDecimal, TakesDigitsWithOnePointAndNothingElse) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"12", 12.0},          {"0.25", 0.25},        {".5", 0.5},           {"7.", 7.0},
+      {"007", 7.0},          {"", std::nullopt},    {".", std::nullopt},   {"1.2.3", std::nullopt},
+      {"-1", std::nullopt},  {"+1", std::nullopt},  {" 1", std::nullopt},  {"1 ", std::nullopt},
+      {"1e3", std::nullopt}, {"1,5", std::nullopt}, {"0x1", std::nullopt}, {"inf", std::nullopt},
+      {"nan", std::nullopt},
+  };
+
+  for (const auto& [text, want] : cases) EXPECT_EQ(ReadPlainDecimal(text), want) << '"' << text << '"';
+  EXPECT_EQ(ReadPlainDecimal("1" + std::string(400, '0')), std::nullopt);  // the syntax holds, the double does not
+}
 
 // Random digit strings of every length class: the same double as the native
 // standard library's correctly rounded reader, and out of range for the same

@@ -218,6 +218,20 @@ TEST_F(InputNumberTest, BackspaceOnTheLastRowAfterTheLineWrapped) {
   EXPECT_EQ(ReadText(60, 70, 11).text, "? ? 7      ");
 }
 
+// The echo wraps from row 59 and scrolls the text area: Backspace must blank
+// each character where it stands now, one row higher, not where it was typed.
+TEST_F(InputNumberTest, BackspaceFindsAnEchoThatScrolledUp) {
+  Locate(59, 70);                  // "? ? " in columns 70 to 73, the echo from column 74
+  host.Type(1.0, "123456789012");  // 1234567 to column 80, then 89012 from column 1 of a fresh row 59
+  for (int i = 0; i < 12; ++i) host.Key(2.0 + 0.1 * i, KeyCode{8, 0});
+  TypeLine(4.0, "7");
+  EXPECT_EQ(InputNumber("? "_cp437), 7);
+  EXPECT_EQ(screenState.scrollCount, 1u);
+  EXPECT_EQ(ReadText(58, 70, 11).text, "? ? 7      ");  // the 7 stands where the 1 stood
+  EXPECT_EQ(ReadText(59, 1, 6).text, "      ");
+  EXPECT_EQ(ReadText(59, 74, 7).text, "       ");
+}
+
 TEST_F(InputNumberTest, TypedTextLongerThanTheKeyBufferGoesInWhole) {
   host.Type(1.0, "0000000000000000000000000500");
   host.Key(1.0, KeyCode{13, 0});

@@ -20,6 +20,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/sdl/sdl_host.h"
+#include "support/gif_reader.h"
 
 namespace tropf::sdl {
 namespace {
@@ -354,6 +355,49 @@ TEST_F(OffscreenHost, PrintScreenNeverWritesThroughALink) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tropfmeister-002.png")));
   EXPECT_GT(fs::file_size(dir / "tropfmeister-002.png"), 0u);
   fs::remove_all(dir);
+}
+
+TEST_F(OffscreenHost, CtrlPrintScreenRecordsTheScreenOnTheProgramsClock) {
+  // At 4x a second of real time is four of program time: the recording holds
+  // 200 samples of 20 ms for each real second, and the title says it records.
+  const auto dir = std::filesystem::temp_directory_path() / ("tropf-record-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  FakeRealTime clock;
+  Options o;
+  o.speed = 4;
+  Open(o, &clock);
+  std::string titleWhile, titleAfter;
+  double took = 0, whole = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    const double start = clock.Seconds();
+    PushKey(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, nullptr, KMOD_LCTRL);
+    Work(20);
+    titleWhile = SDL_GetWindowTitle(host_->Window());
+    const double t0 = clock.Seconds();
+    for (int i = 0; i < 200; ++i) {  // a line a step: every frame differs
+      DrawLine(0, i, 639, i, 15);
+      Work(10);
+    }
+    took = clock.Seconds() - t0;
+    PushKey(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, nullptr, KMOD_LCTRL);
+    Work(20);
+    titleAfter = SDL_GetWindowTitle(host_->Window());
+    whole = clock.Seconds() - start;
+  });
+  host_.reset();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(titleWhile, "Tropfmeister \u2014 4\u00D7 \u2014 recording tropfmeister-001.gif");
+  EXPECT_EQ(titleAfter, "Tropfmeister \u2014 4\u00D7");
+  const test::Gif gif = test::ReadGif(dir / "tropfmeister-001.gif");
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(gif.frames.empty());
+  EXPECT_GE(gif.TotalCentis(), 400 * took - 2);  // the lines drawn, and at most the keys' time around them
+  EXPECT_LE(gif.TotalCentis(), 400 * whole + 2);
+  EXPECT_GE(gif.frames.size(), 100u);  // lines drawn between two samples share a frame
+  EXPECT_EQ(screenState.keyCount, 0);
 }
 
 TEST_F(OffscreenHost, TimeOfDayIsTheLocalClock) {

@@ -59,7 +59,11 @@ int Scenario::Run() { return Run(nullptr); }
 
 int Scenario::Run(const std::function<void()>& body) {
   ResetProgramState(host);
-  experimentState.onStep = onStep;
+  if (!stepObservers_.empty()) {
+    experimentState.onStep = [this](const Handover& h) {
+      for (const auto& observer : stepObservers_) observer(h);
+    };
+  }
   host.SetSyncHook(onSync);
   const int status = body ? RunScreenProgram(host, body) : RunProgram(host);
   experimentState.onStep = nullptr;
@@ -73,11 +77,14 @@ std::vector<double> Scenario::BeepSeconds() const {
   return out;
 }
 
+void Scenario::WatchSteps(std::function<void(const Handover&)> observer) {
+  stepObservers_.push_back(std::move(observer));
+}
+
 void StepLog::Attach(Scenario& s) {
-  s.onStep = [this, before = s.onStep](const Handover& h) {
+  s.WatchSteps([this](const Handover& h) {
     entries.push_back({h.step, h.dropNumber, static_cast<double>(screenState.machineNs) * 1e-9});
-    if (before) before(h);
-  };
+  });
 }
 
 int StepLog::Count(Step step) const {
@@ -106,19 +113,6 @@ std::vector<std::uint8_t> CopyActivePage() {
   const ScreenState& s = screenState;
   const std::uint8_t* p = s.Page(s.activePage);
   return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
-}
-
-int CountPixels(const std::vector<std::uint8_t>& page, int color) {
-  return static_cast<int>(std::count(page.begin(), page.end(), static_cast<std::uint8_t>(color)));
-}
-
-std::string TextAt(int row, int column, int length) {
-  const ReadBack r = ReadText(row, column, length);
-  std::string out;
-  for (const char c : r.text) {
-    out += c == '\0' ? std::string("\xEF\xBF\xBD") : Cp437ToUtf8(std::string(1, c));
-  }
-  return out;
 }
 
 }  // namespace tropf::test

@@ -20,6 +20,7 @@
 #include "experiment/experiment.h"
 #include "screen/headless/headless_host.h"
 #include "screen/screen.h"
+#include "support/text_reader.h"
 
 namespace tropf::test {
 
@@ -32,7 +33,7 @@ class Scenario {
   Scenario& operator=(const Scenario&) = delete;
 
   // The script; times are seconds of program time, never decreasing. Events
-  // may be added while the program runs (from onStep or onSync), but none
+  // may be added while the program runs (from a step observer or onSync), but none
   // earlier than an event still waiting.
   Scenario& PastTitle() { return Key(0.5, "x"); }
   Scenario& Key(double seconds, std::string_view name);  // a replay key name; Shift, Ctrl, Alt alone
@@ -41,10 +42,11 @@ class Scenario {
   Scenario& Quit(double seconds);
   Scenario& Script(std::string_view replayScript);  // lines as the replay tool reads them
 
-  // Watching the program. onStep runs before every step of the control loop,
-  // onSync at every sync of the host: when a scripted event is due, at every
-  // wait, and with host.SyncAtLeastEvery(1) at every service call.
-  std::function<void(const Handover&)> onStep;
+  // Watching the program. Every observer given to WatchSteps runs before every
+  // step of the control loop, in the order given; onSync runs at every sync of
+  // the host: when a scripted event is due, at every wait, and with
+  // host.SyncAtLeastEvery(1) at every service call.
+  void WatchSteps(std::function<void(const Handover&)> observer);
   std::function<void()> onSync;
 
   // Builds a fresh program (screen services, experiment and saver state) and
@@ -57,6 +59,9 @@ class Scenario {
   std::vector<double> BeepSeconds() const;
 
   HeadlessHost host;
+
+ private:
+  std::vector<std::function<void(const Handover&)>> stepObservers_;
 };
 
 // The program time of every entry into a step, and the drop number handed to
@@ -68,7 +73,7 @@ struct StepLog {
     double seconds;
   };
   std::vector<Entry> entries;
-  // Attaches to s.onStep (chaining any observer already there).
+  // Watches the steps of s (after the observers it already has).
   void Attach(Scenario& s);
   int Count(Step step) const;
   std::vector<double> Times(Step step) const;
@@ -79,11 +84,6 @@ struct StepLog {
 
 // The active page as it is now (width * height colour numbers).
 std::vector<std::uint8_t> CopyActivePage();
-int CountPixels(const std::vector<std::uint8_t>& page, int color);
-
-// Cells (row, column) .. (row, column + length - 1) as UTF-8; an unreadable
-// cell shows as U+FFFD.
-std::string TextAt(int row, int column, int length);
 
 // A seconds value as the program clock's nanoseconds.
 inline std::int64_t Ns(double seconds) { return static_cast<std::int64_t>(seconds * 1e9 + 0.5); }

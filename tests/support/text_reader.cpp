@@ -1,5 +1,6 @@
 #include "support/text_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -98,15 +99,21 @@ ReadBack ReadText(int row, int column, int length, int page) {
   return r;
 }
 
-std::string ReadRowUtf8(int row) {
-  const ReadBack r = ReadText(row, 1, screenState.columns);
-  std::string_view text = r.text;
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+std::string TextAt(int row, int column, int length) {
+  const ReadBack r = ReadText(row, column, length);
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += r.colors[i] == -1 ? std::string("\xEF\xBF\xBD") : Cp437ToUtf8(text.substr(i, 1));
-  }
+  for (const char c : r.text) out += c == '\0' ? std::string("\xEF\xBF\xBD") : Cp437ToUtf8(std::string(1, c));
   return out;
+}
+
+std::string ReadRowUtf8(int row) {
+  std::string text = TextAt(row, 1, screenState.columns);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+int CountPixels(const std::vector<std::uint8_t>& page, int color) {
+  return static_cast<int>(std::count(page.begin(), page.end(), static_cast<std::uint8_t>(color)));
 }
 
 }  // namespace tropf::test

@@ -1,12 +1,13 @@
 // Reads text back from a page of the screen by matching its character cells
 // against the glyphs of the current font, so tests can check what the program
-// printed where, and in which colour.
+// printed where, and in which colour; and counts a page's pixels by colour.
 //
 //   const ReadBack r = ReadText(3, 10, 5);  // row 3, columns 10 to 14
 //   EXPECT_EQ(r.text, "Größe"_cp437.str());
 //   EXPECT_EQ(r.colors[0], 14);
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,15 @@ struct ReadBack {
 // shared (0x00, 0x20 and 0xFF), which therefore reads as ' '.
 ReadBack ReadText(int row, int column, int length, int page = -1);
 
-// The whole row of the active page as UTF-8 with trailing blanks trimmed, for
-// readable failure messages; an unreadable cell shows as U+FFFD.
+// Cells (row, column) .. (row, column + length - 1) of the active page as
+// UTF-8; an unreadable cell shows as U+FFFD.
+std::string TextAt(int row, int column, int length);
+
+// The whole row as TextAt reads it, trailing blanks trimmed, for readable
+// failure messages.
 std::string ReadRowUtf8(int row);
+
+// Pixels of colour number `color` in a copy of a page.
+int CountPixels(const std::vector<std::uint8_t>& page, int color);
 
 }  // namespace tropf::test

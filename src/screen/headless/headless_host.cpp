@@ -1,6 +1,7 @@
 // The headless host: the program clock is the emulated machine time.
 #include "screen/headless/headless_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -104,9 +105,46 @@ void HeadlessHost::Deliver(bool force) {
           ++failedShots_;
         }
         break;
-      case ScriptEvent::Kind::Quit: throw ProgramExit{0};
+      case ScriptEvent::Kind::Record:
+        EndRecording();
+        if (recording_ == nullptr) {
+          std::fprintf(stderr, "tropfmeister: no writer for the recording %s\n", QuoteInput(e.path).c_str());
+        }
+        recordingOn_ = recording_ != nullptr && recording_->Start(e.path);
+        if (!recordingOn_) ++failedShots_;
+        nextSampleNs_ = e.atNs;
+        break;
+      case ScriptEvent::Kind::Stop:
+        Sample(e.atNs);
+        EndRecording();
+        break;
+      case ScriptEvent::Kind::Quit:
+        Sample(e.atNs);  // a recording still running ends here
+        EndRecording();
+        throw ProgramExit{0};
     }
   }
+  Sample(MachineNs() + 1);
+}
+
+void HeadlessHost::Sample(std::int64_t ns) {
+  if (!recordingOn_ || ns <= nextSampleNs_) return;
+  const std::int64_t steps = (ns - nextSampleNs_ + kRecordStepNs - 1) / kRecordStepNs;
+  recording_->Add(VisibleFrame(), steps);
+  nextSampleNs_ += steps * kRecordStepNs;
+}
+
+bool HeadlessHost::FinishRecording() {
+  Sample(MachineNs());
+  return EndRecording();
+}
+
+bool HeadlessHost::EndRecording() {
+  if (!recordingOn_) return true;
+  recordingOn_ = false;
+  if (recording_->Finish()) return true;
+  ++failedShots_;
+  return false;
 }
 
 std::int64_t HeadlessHost::NextSync() {
@@ -118,6 +156,7 @@ std::int64_t HeadlessHost::NextSync() {
     next = now;  // end at the next sync point
   }
   if (syncEveryNs_ > 0 && next - now > syncEveryNs_) next = now + syncEveryNs_;
+  if (recordingOn_) next = std::min(next, nextSampleNs_);
   return next;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/host.h"
+#include "screen/recording.h"
 
 namespace tropf {
 
@@ -18,12 +19,13 @@ struct ScriptEvent {
   // Type: the characters of `text` one after another from that instant, each
   // waiting while the key buffer is full, so that a typed text goes in whole as
   // the program takes its keys.
-  enum class Kind { Key, KeyDown, Type, Shot, Quit };
+  // Record starts a recording into `path`, Stop ends it.
+  enum class Kind { Key, KeyDown, Type, Shot, Record, Stop, Quit };
   std::int64_t atNs = 0;  // program time since start
   Kind kind = Kind::Key;
   KeyCode key{};     // Kind::Key
   std::string text;  // Kind::Type: code page 437 bytes, none of them NUL
-  std::string path;  // Kind::Shot
+  std::string path;  // Kind::Shot, Kind::Record
 };
 
 class HeadlessHost : public Host {
@@ -67,6 +69,15 @@ class HeadlessHost : public Host {
   using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
   void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
+  // What records between Record and Stop events (the replay tool's GIFs): the
+  // host samples the visible page every kRecordStepNs of program time from the
+  // Record event's time on. A recording that fails counts as a failed shot
+  // (the recording says why); without one, a Record event fails.
+  void SetRecording(Recording* recording) { recording_ = recording; }
+  // Ends a recording still running as a Stop event at the program time now
+  // would; false when its file could not be written.
+  bool FinishRecording();
+
   // Optional hook run at every sync (tests use it to observe the program).
   void SetSyncHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
@@ -98,7 +109,14 @@ class HeadlessHost : public Host {
   // Whether the screen services are bound to this host now.
   bool bound() const { return IsCurrentHost(*this); }
 
+  // Samples the page for every recording step up to program time `ns`.
+  void Sample(std::int64_t ns);
+  bool EndRecording();  // closes the file; false when it could not be written
+
   std::int64_t startMicros_;
+  Recording* recording_ = nullptr;
+  bool recordingOn_ = false;
+  std::int64_t nextSampleNs_ = 0;
   std::deque<ScriptEvent> events_;
   EventSource source_;
   std::size_t typed_ = 0;  // characters of the front Type event pressed so far

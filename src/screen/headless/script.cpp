@@ -38,23 +38,6 @@ std::string_view TakeWord(std::string_view& s) {
   return word;
 }
 
-// Seconds: digits with an optional fraction; nothing else.
-std::optional<double> ParseSeconds(std::string_view word) {
-  if (word.empty()) return std::nullopt;
-  int digits = 0, points = 0;
-  for (const char c : word) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || points > 1) return std::nullopt;
-  return ReadDecimal(word);
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
@@ -82,6 +65,8 @@ std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
 }
 
 namespace {
+
+constexpr const char* kCommands = "key, type, shot, record, stop or quit";
 
 enum class LineRead { Line, End, TooLong };
 
@@ -151,7 +136,7 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
     if (rest.empty() || rest.front() == '#') continue;
 
     const std::string_view timeWord = TakeWord(rest);
-    const auto seconds = ParseSeconds(timeWord);
+    const auto seconds = ReadPlainDecimal(timeWord);
     if (!seconds) return fail("the time " + QuoteInput(timeWord) + " is not a number of seconds");
     if (*seconds > kMaxSeconds) return fail("the time " + QuoteInput(timeWord) + " is too large");
     const auto atNs = static_cast<std::int64_t>(std::llround(*seconds * 1e9));
@@ -190,13 +175,29 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
       event.path = std::string(name);
+    } else if (command == "record") {
+      const std::string_view name = Trim(argument);
+      if (name.size() < 5 || LowerAscii(name.substr(name.size() - 4)) != ".gif") {
+        return fail("record needs a file name ending in .gif");
+      }
+      std::string why;
+      if (!IsPlainFileName(name, why)) return fail("record: " + why);
+      if (r.recording) return fail("record: a recording is running already (stop it first)");
+      r.recording = true;
+      event.kind = ScriptEvent::Kind::Record;
+      event.path = std::string(name);
+    } else if (command == "stop") {
+      if (!Trim(argument).empty()) return fail("stop takes nothing after it");
+      if (!r.recording) return fail("stop: no recording is running");
+      r.recording = false;
+      event.kind = ScriptEvent::Kind::Stop;
     } else if (command == "quit") {
       if (!Trim(argument).empty()) return fail("quit takes nothing after it");
       event.kind = ScriptEvent::Kind::Quit;
     } else if (command.empty()) {
-      return fail("a command (key, type, shot or quit) must follow the time");
+      return fail("a command (" + std::string(kCommands) + ") must follow the time");
     } else {
-      return fail("unknown command " + QuoteInput(commandWord) + " (key, type, shot or quit)");
+      return fail("unknown command " + QuoteInput(commandWord) + " (" + std::string(kCommands) + ")");
     }
     return true;
   }

@@ -5,6 +5,8 @@
 //   0.5   key x            press and release a key at program time 0.5 s
 //   5.5   type 500         the characters one after another at that instant
 //   12    shot board.png   the visible page as a PNG
+//   13    record run.gif   from here the screen as an animated GIF ...
+//   20    stop             ... up to here
 //   30    quit             end the program (status 0)
 //
 // Times are seconds of program time since the start, never decreasing. There
@@ -37,6 +39,7 @@ struct ScriptReader {
   std::size_t textPos = 0;  // how much of it is read
   int lineNumber = 0;       // of the line read last
   std::int64_t lastNs = 0;  // its time
+  bool recording = false;   // a record line without its stop so far
   int errorLine = 0;        // 1-based line of the first error; 0 while the script reads well
   std::string error;        // what is wrong with that line (input quoted and escaped)
   std::string line;         // the line being read

@@ -1,10 +1,16 @@
 #include "screen/sdl/options.h"
 
 #include <charconv>
+#include <string_view>
+
+#include "screen/quote.h"
 
 namespace tropf::sdl {
 
 namespace {
+
+// An argument in a message: in single quotes, escaped and shortened.
+std::string Quoted(const std::string& arg) { return '\'' + EscapeInput(arg, kQuotedChars) + '\''; }
 
 constexpr const char* kSpeedValues = "a number from 0.1 to 1000, or max";
 
@@ -16,6 +22,26 @@ bool ParseScale(const std::string& text, int& out) {
   if (value < 1 || value > kMaxScale) return false;
   out = value;
   return true;
+}
+
+// An option with a value at args[i], as "--name VALUE" or "--name=VALUE".
+struct OptionArg {
+  bool given = false;    // args[i] is the option
+  bool missing = false;  // "--name" came last, without its value
+  std::string value;
+};
+
+// Steps i over a separate value.
+OptionArg TakeOption(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size()) return {true, true, {}};
+    return {true, false, args[++i]};
+  }
+  if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=') {
+    return {true, false, a.substr(name.size() + 1)};
+  }
+  return {};
 }
 
 }  // namespace
@@ -35,40 +61,31 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
-    } else if (a == "--speed" || a.rfind("--speed=", 0) == 0) {
-      std::string value;
-      if (a == "--speed") {
-        if (i + 1 >= args.size()) {
-          r.error = "option --speed needs a value (" + std::string(kSpeedValues) + ")";
-          return r;
-        }
-        value = args[++i];
-      } else {
-        value = a.substr(8);
+    } else if (const OptionArg speedArg = TakeOption(args, i, "--speed"); speedArg.given) {
+      if (speedArg.missing) {
+        r.error = "option --speed needs a value (" + std::string(kSpeedValues) + ")";
+        return r;
       }
+      const std::string& value = speedArg.value;
       const auto speed = ParseSpeed(value);
       if (!speed) {
-        r.error = "bad value '" + value + "' for --speed (" + std::string(kSpeedValues) + ")";
+        r.error = "bad value " + Quoted(value) + " for --speed (" + std::string(kSpeedValues) + ")";
         return r;
       }
       o.speed = *speed;
-    } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
-      std::string value;
-      if (a == "--scale") {
-        if (i + 1 >= args.size()) {
-          r.error = "option --scale needs a value (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
-          return r;
-        }
-        value = args[++i];
-      } else {
-        value = a.substr(8);
+    } else if (const OptionArg scaleArg = TakeOption(args, i, "--scale"); scaleArg.given) {
+      if (scaleArg.missing) {
+        r.error = "option --scale needs a value (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
+        return r;
       }
+      const std::string& value = scaleArg.value;
       if (!ParseScale(value, o.scale)) {
-        r.error = "bad value '" + value + "' for --scale (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
+        r.error =
+            "bad value " + Quoted(value) + " for --scale (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
         return r;
       }
     } else {
-      r.error = "unknown option '" + a + "'";
+      r.error = "unknown option " + Quoted(a);
       return r;
     }
   }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/quiet_stderr.h"
@@ -19,9 +21,11 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+// Events come in at every present and in every wait; while the program draws
+// between them, at most this often (real time).
+constexpr std::int64_t kPumpEveryNs = 8'000'000;
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -45,7 +49,15 @@ class SteadyRealTime : public RealTime {
   bool WaitEvent(SDL_Event& e, int ms) override {
     return (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
   }
+  bool Pause(SDL_Event&, int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
 };
+
+// The longest wait for an event before the host looks whether a signal asked
+// the program to end.
+constexpr int kSignalLookMs = 100;
 
 bool IsNoDisplayDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -68,6 +80,8 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SIGINT and SIGTERM are the program's own (screen/process.h), not quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's class (X11) and application id (Wayland) name the desktop
   // entry, so the taskbar shows the menu's icon; one set by the user stays.
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
@@ -116,6 +130,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
 }
 
 SdlHost::~SdlHost() {
+  if (recordFile_ != nullptr) StopRecording();  // a recording still running is written
   presenter_.reset();
   beeper_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -132,7 +147,11 @@ void SdlHost::ChangeSpeed(double speed) {
   UpdateTitle();
 }
 
-void SdlHost::UpdateTitle() { SDL_SetWindowTitle(window_, TitleAtSpeed(pace_.speed).c_str()); }
+void SdlHost::UpdateTitle() {
+  std::string title = TitleAtSpeed(pace_.speed);
+  if (recordFile_ != nullptr) title += " \u2014 recording " + recordName_;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
 
 // ---- Events ----------------------------------------------------------------
 
@@ -143,8 +162,8 @@ void SdlHost::Action(HostAction action) {
     case HostAction::Pause: pauseRequested_ = true; break;
     case HostAction::Slower: ChangeSpeed(SlowerSpeed(pace_.speed)); break;
     case HostAction::Faster: ChangeSpeed(FasterSpeed(pace_.speed)); break;
-    case HostAction::Resume:
-    case HostAction::Record: break;
+    case HostAction::Record: ToggleRecording(); break;
+    case HostAction::Resume: break;
     case HostAction::Quit: quit_ = true; break;
   }
 }
@@ -183,7 +202,12 @@ void SdlHost::Drain() {
   while (SDL_PollEvent(&e) != 0) HandleEvent(e);
 }
 
+void SdlHost::EndOnSignal() {
+  if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+}
+
 void SdlHost::AfterEvents() {
+  EndOnSignal();
   if (quit_) throw ProgramExit{0};
   if (pauseRequested_) HoldPaused();
 }
@@ -193,10 +217,11 @@ void SdlHost::HoldPaused() {
   Draw();
   while (keys_.Paused()) {
     SDL_Event e;
-    if (WaitEvent(e, -1)) {
+    if (WaitEvent(e, kSignalLookMs)) {
       HandleEvent(e);
       Drain();
     }
+    EndOnSignal();
     if (quit_) throw ProgramExit{0};
     if (forceDraw_) Draw();
   }
@@ -219,29 +244,36 @@ void SdlHost::KeepPace() {
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
-    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const bool present = now - lastPresentNs_ >= kFrameNs;
+    if (present) PresentIfChanged();
     const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
     const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
+    // Events come in with a present or when the last pump is a while ago;
+    // otherwise the host just sleeps.
+    const bool pump = present || now - lastPumpNs_ >= kPumpEveryNs;
     SDL_Event e;
-    if (WaitEvent(e, ms)) {
+    if (pump ? WaitEvent(e, ms) : realTime_->Pause(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       if (pace_.realBaseNs != base) return;  // a pause or a new speed moved the pace on
     }
+    if (pump) lastPumpNs_ = NowNs();
     now = NowNs();
   }
 }
 
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
-  if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  const bool present = now - lastPresentNs_ >= kFrameNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
     Drain();
     AfterEvents();
   }
   if (hook_) hook_();
   KeepPace();
+  SampleRecording();
   if (NowNs() - lastPresentNs_ >= kFrameNs) PresentIfChanged();
   return MachineNs() + kSyncStepNs;
 }
@@ -257,13 +289,15 @@ void SdlHost::WaitUntil(std::int64_t deadlineNs) {
     if (owed) until = until < 0 ? lastPresentNs_ + kFrameNs : std::min(until, lastPresentNs_ + kFrameNs);
     SDL_Event e;
     const int ms =
-        until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
+        until < 0 ? kSignalLookMs
+                  : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, kSignalLookMs));
     if (WaitEvent(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       break;
     }
+    EndOnSignal();
   }
   lastPumpNs_ = NowNs();
   Rebase();
@@ -295,13 +329,7 @@ void SdlHost::Beep() { beeper_->Beep(); }
 
 // ---- The picture -------------------------------------------------------------
 
-bool SdlHost::PageChanged() const {
-  const FrameView f = VisibleFrame();
-  if (f.pixels == nullptr) return shownW_ != 0;
-  if (f.width != shownW_ || f.height != shownH_) return true;
-  if (std::memcmp(f.palette, shownPalette_.data(), sizeof(Rgb) * shownPalette_.size()) != 0) return true;
-  return std::memcmp(f.pixels, shownPixels_.data(), shownPixels_.size()) != 0;
-}
+bool SdlHost::PageChanged() const { return FrameDiffers(shown_, VisibleFrame()); }
 
 void SdlHost::PresentIfChanged() {
   const bool visible = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
@@ -318,15 +346,7 @@ void SdlHost::Draw() {
   const std::int64_t t0 = NowNs();
   const FrameView f = VisibleFrame();
   presenter_->Present(f, options_.squarePixels);
-  if (f.pixels != nullptr) {
-    shownPixels_.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
-    std::copy(f.palette, f.palette + shownPalette_.size(), shownPalette_.begin());
-    shownW_ = f.width;
-    shownH_ = f.height;
-  } else {
-    shownPixels_.clear();
-    shownW_ = shownH_ = 0;
-  }
+  NoteShown(shown_, f);
   forceDraw_ = false;
   const std::int64_t t1 = NowNs();
   lastPresentNs_ = t1;
@@ -345,25 +365,82 @@ void SdlHost::ToggleFullscreen() {
   presenter_->Invalidate();
 }
 
+namespace {
+
+// The next numbered name tropfmeister-NNN.EXT whose name is free in every form
+// (a dangling link takes its number too), made new, never opened through a
+// link; nullptr with errno set when it cannot be made.
+std::FILE* CreateNumberedFile(const char* extension, int& number, std::string& name) {
+  for (;;) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "tropfmeister-%03d.%s", ++number, extension);
+    name = buf;
+    std::FILE* file = CreateNewFile(name);
+    if (file != nullptr || errno != EEXIST) return file;
+  }
+}
+
+std::string ShownPath(const std::string& name) {
+  std::error_code ec;
+  return EscapeInput(std::filesystem::absolute(name, ec).string());
+}
+
+}  // namespace
+
+void SdlHost::ToggleRecording() {
+  if (recordFile_ != nullptr) {
+    StopRecording();
+    return;
+  }
+  recordFile_ = CreateNumberedFile("gif", recordNumber_, recordName_);
+  if (recordFile_ == nullptr) {
+    std::fprintf(stderr, "tropfmeister: could not start the recording %s: %s\n", ShownPath(recordName_).c_str(),
+                 std::strerror(errno));
+    return;
+  }
+  gif_.Start();
+  nextSampleNs_ = WaitClockNs(pace_, NowNs());
+  std::fprintf(stderr, "tropfmeister: recording into %s (Ctrl+PrintScreen stops)\n", ShownPath(recordName_).c_str());
+  UpdateTitle();
+}
+
+void SdlHost::SampleRecording() {
+  if (recordFile_ == nullptr) return;
+  const std::int64_t now = WaitClockNs(pace_, NowNs());
+  if (now < nextSampleNs_) return;
+  const std::int64_t steps = (now - nextSampleNs_) / kRecordStepNs + 1;
+  gif_.Add(VisibleFrame(), steps);
+  nextSampleNs_ += steps * kRecordStepNs;
+}
+
+void SdlHost::StopRecording() {
+  SampleRecording();
+  const std::vector<std::uint8_t> bytes = gif_.Finish();
+  errno = 0;
+  bool ok = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), recordFile_) == bytes.size();
+  const int error = errno;
+  if (std::fclose(recordFile_) != 0) ok = false;
+  recordFile_ = nullptr;
+  const std::string where = ShownPath(recordName_);
+  if (ok) {
+    std::fprintf(stderr, "tropfmeister: recording saved as %s\n", where.c_str());
+  } else {
+    std::remove(recordName_.c_str());
+    std::fprintf(stderr, "tropfmeister: could not write the recording %s: %s\n", where.c_str(),
+                 std::strerror(error != 0 ? error : EIO));
+  }
+  UpdateTitle();
+}
+
 void SdlHost::Screenshot() {
   const FrameView f = VisibleFrame();
   if (f.pixels == nullptr) {
     std::fprintf(stderr, "tropfmeister: nothing on the screen yet, no screenshot taken\n");
     return;
   }
-  // The next number whose name is free in every form (a dangling link takes
-  // its number too); the file is made new, never opened through a link.
   std::string name;
-  std::FILE* file = nullptr;
-  while (file == nullptr) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "tropfmeister-%03d.png", ++shotNumber_);
-    name = buf;
-    file = CreateNewFile(name);
-    if (file == nullptr && errno != EEXIST) break;
-  }
-  std::error_code ec;
-  const std::string where = EscapeInput(std::filesystem::absolute(name, ec).string());
+  std::FILE* file = CreateNumberedFile("png", shotNumber_, name);
+  const std::string where = ShownPath(name);
   if (file == nullptr) {
     std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(), std::strerror(errno));
     return;

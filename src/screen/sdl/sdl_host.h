@@ -15,17 +15,20 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "screen/gif/gif_recording.h"
 #include "screen/host.h"
 #include "screen/sdl/beep.h"
 #include "screen/sdl/keymap.h"
 #include "screen/sdl/options.h"
 #include "screen/sdl/present.h"
+#include "screen/shown_frame.h"
 #include "screen/speed.h"
 
 namespace tropf::sdl {
@@ -50,6 +53,10 @@ class RealTime {
   // Waits for an event at most `ms` milliseconds (ms < 0: no limit); true when
   // one came.
   virtual bool WaitEvent(SDL_Event& e, int ms) = 0;
+  // Lets `ms` milliseconds pass while the program is ahead of its pace and
+  // events came in lately. The real clock just sleeps (false: events wait for
+  // the next pump); by default this is WaitEvent.
+  virtual bool Pause(SDL_Event& e, int ms) { return WaitEvent(e, ms); }
 };
 
 class SdlHost : public Host, private KeySink {
@@ -85,8 +92,10 @@ class SdlHost : public Host, private KeySink {
   void ChangeSpeed(double speed);
   void UpdateTitle();
   void HandleEvent(const SDL_Event& e);
-  void Drain();        // takes in every waiting event
-  void AfterEvents();  // acts on a quit or a pause taken in
+  void Drain();  // takes in every waiting event
+  void AfterEvents();
+  // Ends the program (ProgramExit) when a signal asked it to end.
+  void EndOnSignal();  // acts on a quit or a pause taken in
   void HoldPaused();
   void KeepPace();
   void Rebase();
@@ -97,6 +106,11 @@ class SdlHost : public Host, private KeySink {
   void PresentIfChanged();
   void Draw();
   void Screenshot();
+  // Ctrl+PrintScreen: a GIF of the screen, sampled on the waits' clock (the
+  // program's time) every kRecordStepNs.
+  void ToggleRecording();
+  void SampleRecording();
+  void StopRecording();
   void ToggleFullscreen();
 
   Options options_;
@@ -114,14 +128,17 @@ class SdlHost : public Host, private KeySink {
   std::int64_t lastPresentNs_ = -1;
 
   // What was shown last, to skip frames that would show the same.
-  std::vector<std::uint8_t> shownPixels_;
-  std::array<Rgb, 256> shownPalette_{};
-  int shownW_ = -1, shownH_ = -1;
+  ShownFrame shown_;
   bool forceDraw_ = true;
 
   bool quit_ = false;
   bool pauseRequested_ = false;
   int shotNumber_ = 0;
+  GifEncoder gif_;
+  std::FILE* recordFile_ = nullptr;  // while recording: the file made for it
+  std::string recordName_;
+  int recordNumber_ = 0;
+  std::int64_t nextSampleNs_ = 0;      // on the waits' clock
   int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
   PresentStats stats_;
 };

@@ -203,13 +203,7 @@ void WebHost::LineEntryEnds() { TropfLineEntry(0); }
 
 // ---- The picture ---------------------------------------------------------------------
 
-bool WebHost::PageChanged() const {
-  const FrameView f = VisibleFrame();
-  if (f.pixels == nullptr) return shownW_ != 0;
-  if (f.width != shownW_ || f.height != shownH_) return true;
-  if (std::memcmp(f.palette, shownPalette_.data(), sizeof(Rgb) * shownPalette_.size()) != 0) return true;
-  return std::memcmp(f.pixels, shownPixels_.data(), shownPixels_.size()) != 0;
-}
+bool WebHost::PageChanged() const { return FrameDiffers(shown_, VisibleFrame()); }
 
 void WebHost::PresentIfChanged() {
   if (TropfPageHidden() == 0 && (forceDraw_ || PageChanged())) {
@@ -234,15 +228,10 @@ void WebHost::Draw() {
   const FrameView f = VisibleFrame();
   if (f.pixels != nullptr) {
     TropfPresent(rgba.data(), width, height, f.mode);
-    shownPixels_.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
-    std::copy(f.palette, f.palette + shownPalette_.size(), shownPalette_.begin());
-    shownW_ = f.width;
-    shownH_ = f.height;
   } else {
     TropfPresent(nullptr, 0, 0, f.mode);
-    shownPixels_.clear();
-    shownW_ = shownH_ = 0;
   }
+  NoteShown(shown_, f);
   forceDraw_ = false;
   lastPresentNs_ = NowNs();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screen/host.h"
+#include "screen/shown_frame.h"
 #include "screen/speed.h"
 #include "screen/web/browser_keys.h"
 
@@ -85,9 +86,7 @@ class WebHost : public Host, private BrowserKeySink {
   bool forceDraw_ = true;
 
   std::vector<std::uint8_t> rgba_;
-  std::vector<std::uint8_t> shownPixels_;
-  std::array<Rgb, 256> shownPalette_{};
-  int shownW_ = -1, shownH_ = -1;
+  ShownFrame shown_;
 };
 
 }  // namespace tropf::web
