@@ -12,9 +12,11 @@
 #include "saver/saver.h"
 #include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
+#include "screen/headless/progress.h"
 #include "screen/headless/script.h"
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/screen.h"
 #include "version.h"
@@ -60,7 +62,8 @@ constexpr const char* kUsage =
     "Exit status: the program's own when it ends by itself (Esc), 0 when the\n"
     "script runs out or quits, 1 when a shot or a recording could not be written\n"
     "or memory ran out, 2 for a script line or an option that cannot be read (a\n"
-    "line longer than 65536 bytes among them).\n";
+    "line longer than 65536 bytes among them), 130, 143 or 129 for SIGINT,\n"
+    "SIGTERM or SIGHUP.\n";
 
 // Recordings: GIFs built in memory, written whole into the out folder at their
 // stop as shots are.
@@ -98,6 +101,10 @@ class GifToOutFolder : public Recording {
   GifEncoder gif_;
 };
 
+// Program time between two looks at signals and the progress line: about
+// 30 microseconds of wall time.
+constexpr std::int64_t kLookEveryNs = 50'000'000;
+
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
       << "Try 'tropfmeister-replay --help'.\n";
@@ -126,7 +133,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       const std::string value = argv[++i];
       if (arg == "--clock") {
         const auto centis = ParseTimeOfDay(value);
-        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not \"" + value + "\"");
+        if (!centis) return UsageError(err, "--clock wants HH:MM:SS.cc, not " + QuoteInput(value));
         startCentis = *centis;
       } else {
         if (value.empty()) return UsageError(err, "--out needs a folder");
@@ -134,7 +141,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + arg);
+    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option " + QuoteInput(arg));
     if (!scriptPath.empty()) return UsageError(err, "one script only");
     scriptPath = arg;
   }
@@ -145,6 +152,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   // read stops the replay before anything runs.
   std::ifstream file;
   std::streambuf* input = in.rdbuf();
+  std::int64_t lastNs = 0;  // the script's last time, when it was read through
+  bool lastKnown = false;
   const std::string shownPath = EscapeInput(scriptPath);
   if (scriptPath != "-") {
     file.open(scriptPath, std::ios::binary);
@@ -166,6 +175,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         return 2;
       }
       input->pubseekpos(0);
+      lastNs = check.lastNs;
+      lastKnown = true;
     }
   }
 
@@ -173,7 +184,8 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec) {
-      err << "tropfmeister-replay: cannot make the folder " << outDir.string() << ": " << ec.message() << "\n";
+      err << "tropfmeister-replay: cannot make the folder " << QuoteInput(outDir.string()) << ": " << ec.message()
+          << "\n";
       return 2;
     }
   }
@@ -190,18 +202,27 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   host.SetRecording(&recording);
   ResetProgramState(host);
   ScriptReader reader(*input);
-  host.SetEventSource([&](ScriptEvent& e) {
-    if (!NextScriptEvent(reader, e)) {
-      if (reader.errorLine == 0) return false;
-      // Only a script that is not a regular file gets here.
-      err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
-      throw ProgramExit{2};
-    }
-    return true;
-  });
   host.EndWhenScriptRunsOut(true);
+  // Every so often in program time: a signal that asks the replay to end, and
+  // the progress line on a terminal.
+  ReplayProgress progress;
+  StartProgress(progress, &err == &std::cerr ? ProgressTerminal() : nullptr);
+  host.SyncAtLeastEvery(kLookEveryNs);
+  host.SetSyncHook([&] {
+    if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+    UpdateProgress(progress, host.ProgramNs(), lastKnown ? lastNs : reader.lastNs, lastKnown);
+  });
+  // A line that cannot be read (only a script that is not a regular file gets
+  // that far) ends the script; the replay then ends at once, with status 2.
+  host.SetEventSource([&](ScriptEvent& e) { return NextScriptEvent(reader, e); });
   const int status = RunProgram(host);
+  EndProgress(progress);
   host.FinishRecording();  // a recording still running when the replay ends is written
+  if (const int signal = EndSignal()) return EndStatus(signal);  // also one that broke off a read
+  if (reader.errorLine != 0) {
+    err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
+    return 2;
+  }
   // A shot or recording that could not be written fails the replay (the
   // message is on stderr).
   return status == 0 && host.FailedShots() > 0 ? 1 : status;

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   tropf::EndOnOutOfMemory("tropfmeister-replay");
+  tropf::CatchEndSignals();
   try {
     return tropf::ReplayMain(argc, argv, std::cin, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {

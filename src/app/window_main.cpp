@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
   using namespace tropf::sdl;
   tropf::EndOnOutOfMemory("tropfmeister");
+  tropf::CatchEndSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {

@@ -2,18 +2,23 @@
 #include "app/replay.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/headless/script.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "support/gif_reader.h"
 #include "support/text_reader.h"
@@ -327,7 +332,9 @@ TEST_F(ReplayTool, RefusesBadInputBeforeAnythingRuns) {
       {"two scripts", {shotFirst, shotFirst}, "one script"},
       {"a missing script", {(dir_ / "none.replay").string()}, "cannot read"},
       {"a folder for a script", {dir_.string()}, "cannot read"},
-      {"an unknown option", {"--fast", shotFirst}, "unknown option --fast"},
+      {"an unknown option", {"--fast", shotFirst}, "unknown option \"--fast\""},
+      {"an option holding a terminal escape", {"--\x1b]0;x\x07", shotFirst}, "unknown option \"--\\x1b]0;x\\x07\""},
+      {"a missing script, and why", {(dir_ / "none.replay").string()}, "none.replay: No such file or directory"},
       {"a bad clock", {"--clock", "25:00:00.00", shotFirst}, "--clock"},
       {"a clock without value", {"--clock"}, "--clock needs a value"},
   };
@@ -425,6 +432,28 @@ TEST_F(ReplayTool, AShotThatCannotBeWrittenSaysWhy) {
   EXPECT_NE(err_.str().find("cannot write \"" + std::string(60, 'a') + "\xE2\x80\xA6\""), std::string::npos)
       << err_.str();
   EXPECT_NE(err_.str().find(std::strerror(ENAMETOOLONG)), std::string::npos) << err_.str();
+}
+
+TEST_F(ReplayTool, SignalsEndARunningReplayWithTheirStatus) {
+  // 128 + the signal, as an exit status of its own (not a death by the signal).
+  const std::string script = Write("long.replay", "0.5 key x\n1000000000 quit\n");
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    EXPECT_EXIT(
+        {
+          CatchEndSignals();
+          std::thread([signal = c.signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), signal);
+          }).detach();
+          std::exit(Replay({script}));
+        },
+        ::testing::ExitedWithCode(c.status), "");
+  }
 }
 
 TEST_F(ReplayTool, RecordingsAreWrittenAtTheirStopAndAtTheEnd) {

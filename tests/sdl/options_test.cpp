@@ -55,18 +55,31 @@ TEST(CommandLine, BadOptionOrValueIsNamedOnOneLine) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {{"--bogus"}, "'--bogus'"},      {{"extra"}, "'extra'"},        {{"--turbo", "-x"}, "'-x'"},
-      {{"--scale"}, "--scale"},        {{"--scale", "0"}, "'0'"},     {{"--scale", "17"}, "'17'"},
-      {{"--scale", "two"}, "'two'"},   {{"--scale=2x"}, "'2x'"},      {{"--scale", "-1"}, "'-1'"},
-      {{"--speed"}, "--speed"},        {{"--speed", "0"}, "'0'"},     {{"--speed", "-1"}, "'-1'"},
-      {{"--speed", "abc"}, "'abc'"},   {{"--speed", "1e9"}, "'1e9'"}, {{"--speed=0.09"}, "'0.09'"},
+      {{"--bogus"}, "'--bogus'"},
+      {{"extra"}, "'extra'"},
+      {{"--turbo", "-x"}, "'-x'"},
+      {{"--scale"}, "--scale"},
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "17"}, "'17'"},
+      {{"--scale", "two"}, "'two'"},
+      {{"--scale=2x"}, "'2x'"},
+      {{"--scale", "-1"}, "'-1'"},
+      {{"--speed"}, "--speed"},
+      {{"--speed", "0"}, "'0'"},
+      {{"--speed", "-1"}, "'-1'"},
+      {{"--speed", "abc"}, "'abc'"},
+      {{"--speed", "1e9"}, "'1e9'"},
+      {{"--speed=0.09"}, "'0.09'"},
       {{"--speed", "1001"}, "'1001'"},
+      {{"--\x1b]0;x\x07"}, "'--\\x1b]0;x\\x07'"},  // a terminal escape, shown but not sent
+      {{"--scale", std::string(70, '9')}, "'" + std::string(60, '9') + "\xE2\x80\xA6'"},
   };
   for (const auto& c : cases) {
     const ParsedOptions r = ParseOptions(c.args);
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
   }
 }
 

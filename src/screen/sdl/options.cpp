@@ -3,9 +3,14 @@
 #include <charconv>
 #include <string_view>
 
+#include "screen/quote.h"
+
 namespace tropf::sdl {
 
 namespace {
+
+// An argument in a message: in single quotes, escaped and shortened.
+std::string Quoted(const std::string& arg) { return '\'' + EscapeInput(arg, kQuotedChars) + '\''; }
 
 constexpr const char* kSpeedValues = "a number from 0.1 to 1000, or max";
 
@@ -64,7 +69,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       const std::string& value = speedArg.value;
       const auto speed = ParseSpeed(value);
       if (!speed) {
-        r.error = "bad value '" + value + "' for --speed (" + std::string(kSpeedValues) + ")";
+        r.error = "bad value " + Quoted(value) + " for --speed (" + std::string(kSpeedValues) + ")";
         return r;
       }
       o.speed = *speed;
@@ -75,11 +80,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       }
       const std::string& value = scaleArg.value;
       if (!ParseScale(value, o.scale)) {
-        r.error = "bad value '" + value + "' for --scale (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
+        r.error =
+            "bad value " + Quoted(value) + " for --scale (a whole number from 1 to " + std::to_string(kMaxScale) + ")";
         return r;
       }
     } else {
-      r.error = "unknown option '" + a + "'";
+      r.error = "unknown option " + Quoted(a);
       return r;
     }
   }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
+#include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
 #include "screen/sdl/bare_x.h"
@@ -20,9 +22,11 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+// Events come in at every present and in every wait; while the program draws
+// between them, at most this often (real time).
+constexpr std::int64_t kPumpEveryNs = 8'000'000;
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -46,7 +50,15 @@ class SteadyRealTime : public RealTime {
   bool WaitEvent(SDL_Event& e, int ms) override {
     return (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
   }
+  bool Pause(SDL_Event&, int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
 };
+
+// The longest wait for an event before the host looks whether a signal asked
+// the program to end.
+constexpr int kSignalLookMs = 100;
 
 bool IsNoDisplayDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -69,6 +81,8 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   const bool driverRequested = askedDriver != nullptr && *askedDriver != '\0';
   // The window's own surface is written directly, not through a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SIGINT and SIGTERM are the program's own (screen/process.h), not quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's class (X11) and application id (Wayland) name the desktop
   // entry, so the taskbar shows the menu's icon; one set by the user stays.
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
@@ -198,7 +212,12 @@ void SdlHost::Drain() {
   while (SDL_PollEvent(&e) != 0) HandleEvent(e);
 }
 
+void SdlHost::EndOnSignal() {
+  if (const int signal = EndSignal()) throw ProgramExit{EndStatus(signal)};
+}
+
 void SdlHost::AfterEvents() {
+  EndOnSignal();
   if (quit_) throw ProgramExit{0};
   if (pauseRequested_) HoldPaused();
 }
@@ -208,10 +227,11 @@ void SdlHost::HoldPaused() {
   Draw();
   while (keys_.Paused()) {
     SDL_Event e;
-    if (WaitEvent(e, -1)) {
+    if (WaitEvent(e, kSignalLookMs)) {
       HandleEvent(e);
       Drain();
     }
+    EndOnSignal();
     if (quit_) throw ProgramExit{0};
     if (forceDraw_) Draw();
   }
@@ -234,23 +254,29 @@ void SdlHost::KeepPace() {
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
-    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const bool present = now - lastPresentNs_ >= kFrameNs;
+    if (present) PresentIfChanged();
     const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
     const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
+    // Events come in with a present or when the last pump is a while ago;
+    // otherwise the host just sleeps.
+    const bool pump = present || now - lastPumpNs_ >= kPumpEveryNs;
     SDL_Event e;
-    if (WaitEvent(e, ms)) {
+    if (pump ? WaitEvent(e, ms) : realTime_->Pause(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       if (pace_.realBaseNs != base) return;  // a pause or a new speed moved the pace on
     }
+    if (pump) lastPumpNs_ = NowNs();
     now = NowNs();
   }
 }
 
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
-  if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  const bool present = now - lastPresentNs_ >= kFrameNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
     Drain();
     AfterEvents();
@@ -273,13 +299,15 @@ void SdlHost::WaitUntil(std::int64_t deadlineNs) {
     if (owed) until = until < 0 ? lastPresentNs_ + kFrameNs : std::min(until, lastPresentNs_ + kFrameNs);
     SDL_Event e;
     const int ms =
-        until < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 1000));
+        until < 0 ? kSignalLookMs
+                  : static_cast<int>(std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, kSignalLookMs));
     if (WaitEvent(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       break;
     }
+    EndOnSignal();
   }
   lastPumpNs_ = NowNs();
   Rebase();

@@ -53,6 +53,10 @@ class RealTime {
   // Waits for an event at most `ms` milliseconds (ms < 0: no limit); true when
   // one came.
   virtual bool WaitEvent(SDL_Event& e, int ms) = 0;
+  // Lets `ms` milliseconds pass while the program is ahead of its pace and
+  // events came in lately. The real clock just sleeps (false: events wait for
+  // the next pump); by default this is WaitEvent.
+  virtual bool Pause(SDL_Event& e, int ms) { return WaitEvent(e, ms); }
 };
 
 class SdlHost : public Host, private KeySink {
@@ -88,8 +92,10 @@ class SdlHost : public Host, private KeySink {
   void ChangeSpeed(double speed);
   void UpdateTitle();
   void HandleEvent(const SDL_Event& e);
-  void Drain();        // takes in every waiting event
-  void AfterEvents();  // acts on a quit or a pause taken in
+  void Drain();  // takes in every waiting event
+  void AfterEvents();
+  // Ends the program (ProgramExit) when a signal asked it to end.
+  void EndOnSignal();  // acts on a quit or a pause taken in
   void HoldPaused();
   void KeepPace();
   void Rebase();
