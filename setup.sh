@@ -30,7 +30,7 @@ USAGE
 
 PACKAGES=(
   build-essential cmake pkg-config clang clang-format python3
-  libsdl2-dev libfreetype-dev fonts-pc libpng-dev libgif-dev
+  libsdl2-dev libx11-dev libfreetype-dev fonts-pc libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils appstream groff man-db
