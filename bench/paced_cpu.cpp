@@ -3,7 +3,9 @@
 // and the pace reached (machine time per real time). Needs a display
 // (bench/display_bench.sh starts Xvfb for it).
 //
-//   paced_cpu [--seconds N] [--scale N] [--size WxH]
+//   paced_cpu [--seconds N] [--scale N] [--size WxH] [--paced-only]
+//
+// --paced-only: speed 1 and the floor, no other speed.
 //
 // The stretch is all drops: the run's limit is raised when the drops begin,
 // so no end-of-run pause falls into it. At speed 1 the floor (present_floor.h)
@@ -94,7 +96,11 @@ Result Measure(double speed, double seconds, int width, int height) {
 int main(int argc, char** argv) {
   double seconds = 10;
   int width = 1280, height = 960;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool pacedOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--paced-only") == 0) pacedOnly = true;
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--scale") == 0) {
       width = 640 * std::atoi(argv[i + 1]);
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
   if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
   try {
     for (const double speed : {1.0, 0.25, 4.0, 100.0, tropf::kMaxSpeed}) {
+      if (pacedOnly && speed != 1.0) continue;
       const Result r = Measure(speed, seconds, width, height);
       std::printf(
           "speed %-5s %4.0f s in a %dx%d window: pace %7.2fx, CPU %5.1f %% of one core, %8.0f drops/s, "

@@ -25,7 +25,7 @@ namespace {
 constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
 constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
 // Events come in at every present and in every wait; while the program draws
-// between them, at most this often (real time).
+// or its pace sleeps between them, at most this often (real time).
 constexpr std::int64_t kPumpEveryNs = 8'000'000;
 
 void SetWindowIcon(SDL_Window* window) {
