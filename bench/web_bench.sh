@@ -9,4 +9,4 @@ BUILD=${1:-build}
 echo "Browser (Debian's chromium, headless):"
 node bench/web_cpu.mjs --site build-web/site --seconds 10
 echo "Window (Xvfb):"
-bash bench/display_bench.sh "$BUILD" 2>&1 | grep -A3 -i "speed 1\b\|^paced" | head -8
+bash bench/display_bench.sh "$BUILD" 2>&1 | grep "^speed 1×"
