@@ -134,8 +134,11 @@ class SdlHost : public Host, private KeySink {
   std::FILE* recordFile_ = nullptr;  // while recording: the file made for it
   std::string recordName_;
   int recordNumber_ = 0;
-  std::int64_t nextSampleNs_ = 0;      // on the waits' clock
-  int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
+  std::int64_t nextSampleNs_ = 0;  // on the waits' clock
+  int windowedW_ = 0, windowedH_ = 0;
+  Uint32 eventTicks_ = 0;       // SDL's time stamp of the event being handled
+  Uint32 toggleDoneTicks_ = 0;  // when the last full-screen toggle was done
+  bool toggledOnce_ = false;    // the window's size before full screen
   PresentStats stats_;
 };
 
