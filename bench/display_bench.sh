@@ -7,7 +7,7 @@
 set -eu
 BUILD=$(readlink -f "${1:-build}")
 WORK=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
@@ -15,4 +15,5 @@ export DISPLAY=":$(head -n1 "$WORK/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 "$BUILD/present_bench"
-"$BUILD/paced_cpu" --seconds 10 --scale 2
+"$BUILD/paced_cpu" --seconds 10 --size 1280x960
+"$BUILD/paced_cpu" --seconds 10 --size 1600x1200

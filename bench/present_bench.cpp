@@ -1,6 +1,9 @@
 // The window's present cycle per frame: palette conversion, upload and the
 // sharp-bilinear scaling into a 1280 x 960 window.
 //
+// Each Present case also counts the CPU time of all the process's threads per
+// present (cpu_ms_per_present), a renderer's worker threads included.
+//
 //   Present/surface/12   mode 12 (640 x 480, a whole factor of 2)
 //   Present/surface/13   mode 13 (320 x 200: 4 across, 4.8 down)
 //   Present/renderer/12  the same through SDL's renderer (on this machine
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "present_floor.h"
 #include "screen/convert.h"
 #include "screen/headless/headless_host.h"
 #include "screen/scale/geometry.h"
@@ -48,15 +52,21 @@ void Present(benchmark::State& state, const char* path) {
   try {
     sdl::SdlHost host(o);
     StartScreenServices(host);
+    double cpu = 0;
     RunScreenProgram(host, [&] {
       FillPage(mode);
       int i = 0;
+      const double cpu0 = bench::ProcessCpuSeconds();
       for (auto _ : state) {
         screenState.Page(0)[i++ % 1000] ^= 1;  // a changed page every time
         host.PresentNow();
         SDL_PumpEvents();
       }
+      cpu = bench::ProcessCpuSeconds() - cpu0;
     });
+    // CPU of every thread of the process (a renderer's own threads too).
+    state.counters["cpu_ms_per_present"] =
+        state.iterations() > 0 ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0.0;
     const char* driver = SDL_GetCurrentVideoDriver();
     state.SetLabel(std::string(driver != nullptr ? driver : "?") +
                    (host.Path() == sdl::PresentPath::Surface ? " surface" : " renderer"));

@@ -1,6 +1,7 @@
-// Speed of the screen services that run most often, each beside a plain loop
-// that writes the same bytes: the counter ratio_to_plain is the service's time
-// per call divided by the plain loop's, both timed in this process.
+// Speed of the screen services that run most often, each beside the fastest
+// plain code for the same bytes (checked to write them): the counter
+// ratio_to_plain is the service's time per call divided by the plain code's,
+// both timed in this process, so 1 is the limit.
 //
 //   PrintText   22 characters, mode 12 with the 80x60 grid (a statistics line)
 //   DrawLine    the long diagonal (0,0)-(639,479) in mode 12
@@ -50,6 +51,31 @@ void Start(int mode) {
 
 // ---- PrintText -----------------------------------------------------------
 
+// Eight pixels of a glyph row as one 64-bit store: bit 7 is the leftmost byte.
+struct RowMasks {
+  std::uint64_t mask[256];
+  constexpr RowMasks() : mask{} {
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int b = 0; b < 8; ++b) {
+        if (bits & (0x80 >> b)) mask[bits] |= std::uint64_t{0xFF} << (8 * b);
+      }
+    }
+  }
+};
+constexpr RowMasks kMasks;
+
+// 22 cells of 8 x 8 on a page 640 wide, from base.
+[[gnu::noinline]] void PlainCells(std::uint8_t* base, const std::uint8_t* font, const char* text, std::uint8_t color) {
+  const std::uint64_t ink = std::uint64_t{0x0101010101010101} * color;
+  for (int i = 0; i < 22; ++i, base += 8) {
+    const std::uint8_t* glyph = font + static_cast<std::uint8_t>(text[i]) * 8;
+    for (int r = 0; r < 8; ++r) {
+      const std::uint64_t pixels = kMasks.mask[glyph[r]] & ink;
+      std::memcpy(base + r * 640, &pixels, 8);
+    }
+  }
+}
+
 constexpr auto kLine = "Tropfen im Kreis:     "_cp437;  // 22 characters
 static_assert(kLine.view().size() == 22);
 
@@ -65,22 +91,14 @@ void BM_PrintText(benchmark::State& state) {
   }
   const double serviceSeconds = Seconds(Clock::now() - start);
 
-  // The same cells written pixel by pixel straight from the font.
+  // The same cells from a table of eight-pixel rows, 64 bits a store.
   const ScreenState& s = screenState;
   std::uint8_t* const base =
       s.Page(0) + static_cast<std::size_t>(9 * s.cellHeight) * static_cast<std::size_t>(s.width) + 8 * 40;
   std::vector<std::uint8_t> expected(base,
                                      base + static_cast<std::size_t>(s.cellHeight) * static_cast<std::size_t>(s.width));
-  const auto plain = [&] {
-    const std::string_view text = kLine;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::uint8_t* glyph = s.font + static_cast<std::uint8_t>(text[i]) * s.cellHeight;
-      std::uint8_t* p = base + 8 * i;
-      for (int y = 0; y < s.cellHeight; ++y, p += s.width) {
-        for (int x = 0; x < 8; ++x) p[x] = ((glyph[y] >> (7 - x)) & 1) ? 14 : 0;
-      }
-    }
-  };
+  std::memset(base, 0, expected.size());
+  const auto plain = [base, font = s.font] { PlainCells(base, font, kLine.bytes.data(), 14); };
   plain();
   if (std::memcmp(expected.data(), base, expected.size()) != 0) {
     state.SkipWithError("the plain loop does not write what PrintText wrote");
@@ -151,14 +169,20 @@ void BM_CopyPage(benchmark::State& state) {
     state.SkipWithError("CopyPage did not copy page 3 to page 2");
     return;
   }
-  ReportRatio(state, serviceSeconds, [&] {
-    for (std::size_t i = 0; i < 320 * 200; ++i) to[i] = from[i];
-  });
+  ReportRatio(state, serviceSeconds, [from, to] { std::memcpy(to, from, 320 * 200); });
   state.SetBytesProcessed(state.iterations() * 320 * 200);
 }
 BENCHMARK(BM_CopyPage);
 
 // ---- ConvertPage ---------------------------------------------------------
+
+// A table of the palette's 32-bit colours on the stack (no store can touch
+// it), then one look-up per pixel.
+[[gnu::noinline]] void PlainConvert(const std::uint8_t* in, const Rgb* palette, std::uint32_t* out, std::size_t n) {
+  std::uint32_t table[256];
+  for (std::size_t i = 0; i < 256; ++i) table[i] = PackColor(palette[i]);
+  for (std::size_t i = 0; i < n; ++i) out[i] = table[in[i]];
+}
 
 void BM_ConvertPage(benchmark::State& state) {
   Start(13);  // the whole 256-entry palette in use
@@ -178,14 +202,12 @@ void BM_ConvertPage(benchmark::State& state) {
   }
   const double serviceSeconds = Seconds(Clock::now() - start);
 
-  // A table made once, then one look-up per pixel.
-  std::uint32_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = PackColor(frame.palette[i]);
   const std::vector<std::uint32_t> converted = out;
+  const Rgb* const palette = frame.palette;
   const std::uint8_t* const in = pixels.data();
   std::uint32_t* const dst = out.data();
-  const auto plain = [&] {
-    for (std::size_t i = 0; i < 640 * 480; ++i) dst[i] = table[in[i]];
+  const auto plain = [in, palette, dst] {
+    PlainConvert(in, palette, dst, 640 * 480);
     benchmark::DoNotOptimize(dst);
   };
   plain();

@@ -26,7 +26,7 @@ import sys
 
 PROGRAM_DIRS = ("src/experiment", "src/presentation", "src/saver")
 SCREEN_DIR = "src/screen"
-HOST_DIRS = ("src/screen/sdl", "src/screen/headless", "src/screen/browser")
+HOST_DIRS = ("src/screen/sdl", "src/screen/headless", "src/screen/web")
 INCLUDE_ROOTS = ("src", "tests")
 
 SDL_HEADER = re.compile(r"^SDL[0-9]*(/.*|_.*\.h|\.h)$")

@@ -10,6 +10,7 @@
 
 #include "experiment/experiment.h"
 #include "saver/saver.h"
+#include "screen/convert.h"
 #include "screen/gif/gif_recording.h"
 #include "screen/headless/headless_host.h"
 #include "screen/headless/progress.h"
@@ -18,6 +19,8 @@
 #include "screen/png/write_png.h"
 #include "screen/process.h"
 #include "screen/quote.h"
+#include "screen/scale/geometry.h"
+#include "screen/scale/scaler.h"
 #include "screen/screen.h"
 #include "version.h"
 
@@ -105,6 +108,19 @@ class GifToOutFolder : public Recording {
 // 30 microseconds of wall time.
 constexpr std::int64_t kLookEveryNs = 50'000'000;
 
+// The page as the window shows it at 640 x 480: 4:3, sharply scaled; empty
+// when there is nothing to show.
+constexpr int kShownWidth = 640, kShownHeight = 480;
+std::vector<std::uint32_t> AsShown(const FrameView& frame) {
+  if (frame.pixels == nullptr || frame.palette == nullptr || frame.width <= 0 || frame.height <= 0) return {};
+  std::uint32_t colors[256];
+  for (std::size_t i = 0; i < 256; ++i) colors[i] = PackColor(frame.palette[i]);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kShownWidth) * kShownHeight, PackColor(Rgb{}));
+  const Picture picture = PlacePicture(kShownWidth, kShownHeight, frame.width, frame.height, false);
+  Scaler().Scale(frame.pixels, colors, frame.width, frame.height, picture, out.data(), kShownWidth);
+  return out;
+}
+
 int UsageError(std::ostream& err, const std::string& message) {
   err << "tropfmeister-replay: " << message << "\n"
       << "Try 'tropfmeister-replay --help'.\n";
@@ -171,7 +187,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
       while (NextScriptEvent(check, ignored)) {
       }
       if (check.errorLine != 0) {
-        err << shownPath << ":" << check.errorLine << ": " << check.error << "\n";
+        err << "tropfmeister-replay: " << shownPath << ":" << check.errorLine << ": " << check.error << "\n";
         return 2;
       }
       input->pubseekpos(0);
@@ -192,8 +208,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
 
   HeadlessHost host(startCentis);
   // A shot is a plain file name in the out folder (the script reader saw to that).
-  host.SetShotWriter([&](const std::string& name, const FrameView& frame) {
-    const std::string why = ReplaceFileIn(outDir.string(), name, [&](std::FILE* f) { return WritePng(f, frame); });
+  host.SetShotWriter([&](const ScriptEvent& shot, const FrameView& frame) {
+    const std::string why = ReplaceFileIn(outDir.string(), shot.path, [&](std::FILE* f) {
+      if (!shot.asShown) return WritePng(f, frame);
+      const std::vector<std::uint32_t> picture = AsShown(frame);
+      return !picture.empty() && WritePng(f, picture.data(), kShownWidth, kShownHeight);
+    });
     if (why.empty()) return true;
     err << "tropfmeister-replay: " << why << "\n";
     return false;
@@ -220,7 +240,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
   host.FinishRecording();  // a recording still running when the replay ends is written
   if (const int signal = EndSignal()) return EndStatus(signal);  // also one that broke off a read
   if (reader.errorLine != 0) {
-    err << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
+    err << "tropfmeister-replay: " << shownPath << ":" << reader.errorLine << ": " << reader.error << "\n";
     return 2;
   }
   // A shot or recording that could not be written fails the replay (the

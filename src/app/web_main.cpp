@@ -62,11 +62,11 @@ int Replay(const std::vector<std::string>& args) {
   // The replay tool's run (app/replay.cpp) with the whole script read first.
   tropf::HeadlessHost headless(startCentis);
   std::vector<std::uint8_t> rgba;
-  headless.SetShotWriter([&rgba](const std::string& name, const tropf::FrameView& frame) {
+  headless.SetShotWriter([&rgba](const tropf::ScriptEvent& shot, const tropf::FrameView& frame) {
     if (frame.pixels == nullptr) return false;
     rgba.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4);
     tropf::ConvertPageRgba(frame, rgba.data());
-    TropfShot(name.c_str(), rgba.data(), frame.width, frame.height);
+    TropfShot(shot.path.c_str(), rgba.data(), frame.width, frame.height);
     return true;
   });
   tropf::ResetProgramState(headless);

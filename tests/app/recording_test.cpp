@@ -38,7 +38,7 @@ TEST(Recording, EveryFrameIsTheReplaysPictureAtItsTime) {
   } recording;
   host.SetRecording(&recording);
   std::vector<std::vector<std::uint32_t>> pictures;  // the screen at every step, as shots see it
-  host.SetShotWriter([&](const std::string&, const FrameView& frame) {
+  host.SetShotWriter([&](const ScriptEvent&, const FrameView& frame) {
     pictures.push_back(RecordedPicture(frame));
     return true;
   });

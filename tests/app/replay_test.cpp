@@ -44,7 +44,7 @@ void Describe(const ScriptEvent& e, std::vector<std::string>& out) {
       for (const char c : e.text) out.push_back(at() + "key " + std::to_string(static_cast<std::uint8_t>(c)));
       break;
     case Kind::KeyDown: out.push_back(at() + "down"); break;
-    case Kind::Shot: out.push_back(at() + "shot " + e.path); break;
+    case Kind::Shot: out.push_back(at() + "shot " + e.path + (e.asShown ? " 4:3" : "")); break;
     case Kind::Record: out.push_back(at() + "record " + e.path); break;
     case Kind::Stop: out.push_back(at() + "stop"); break;
     case Kind::Quit: out.push_back(at() + "quit"); break;
@@ -104,6 +104,9 @@ TEST(ReplayScript, KeyNamesAndTexts) {
       {"1 type Größe", {"1 key 71", "1 key 114", "1 key 148", "1 key 225", "1 key 101"}},
       {"1 type 5 0", {"1 key 53", "1 key 32", "1 key 48"}},
       {"1 shot a b.png  ", {"1 shot a b.png"}},
+      {"1 shot a.png 4:3", {"1 shot a.png 4:3"}},
+      {"1 shot a.png\t4:3 ", {"1 shot a.png 4:3"}},
+      {"1 shot a4:3", {"1 shot a4:3"}},  // a name that ends so
       {"1 record run.GIF\n2 stop\n3 record b.gif", {"1 record run.GIF", "2 stop", "3 record b.gif"}},
       {"1 key x\r\n2 quit\r\n", {"1 key 120", "2 quit"}},
       {"2 key a\n2 key b\n2.000 key c", {"2 key 97", "2 key 98", "2 key 99"}},
@@ -454,6 +457,23 @@ TEST_F(ReplayTool, SignalsEndARunningReplayWithTheirStatus) {
         },
         ::testing::ExitedWithCode(c.status), "");
   }
+}
+
+TEST_F(ReplayTool, A4To3ShotIsThePictureAsTheWindowShowsIt) {
+  // The title screen's 320 x 200 page becomes 640 x 480; the board's page is
+  // that already, so its 4:3 shot is its plain one.
+  EXPECT_EQ(Replay({"--out", dir_.string(), "-"},
+                   "0.3 shot title.png\n0.3 shot title-4x3.png 4:3\n0.5 key x\n5 shot board.png\n"
+                   "5 shot board-4x3.png 4:3\n"),
+            0);
+  EXPECT_EQ(PngSize(dir_ / "title.png"), (std::pair{320, 200}));
+  EXPECT_EQ(PngSize(dir_ / "title-4x3.png"), (std::pair{640, 480}));
+  const auto bytes = [](const std::filesystem::path& p) {
+    std::ostringstream s;
+    s << std::ifstream(p, std::ios::binary).rdbuf();
+    return s.str();
+  };
+  EXPECT_EQ(bytes(dir_ / "board-4x3.png"), bytes(dir_ / "board.png"));
 }
 
 TEST_F(ReplayTool, RecordingsAreWrittenAtTheirStopAndAtTheEnd) {

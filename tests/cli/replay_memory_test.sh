@@ -18,7 +18,7 @@ limited() { (ulimit -v 300000 && exec "$replay" "$@"); }
 limited /dev/zero 2>"$work/err"
 status=$?
 [ "$status" = 2 ] || fail "/dev/zero ended with status $status, not 2"
-grep -q '^/dev/zero:1: the line is longer than 65536 bytes$' "$work/err" || fail "/dev/zero said: $(head -c 300 "$work/err")"
+grep -q '^tropfmeister-replay: /dev/zero:1: the line is longer than 65536 bytes$' "$work/err" || fail "/dev/zero said: $(head -c 300 "$work/err")"
 
 # An endless script whose program quits at 1 s: status 0, read no further.
 { printf '0.5 key x\n1 quit\n'; yes '2 type abcdefghij'; } | limited - 2>"$work/err"

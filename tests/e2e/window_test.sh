@@ -204,12 +204,20 @@ wait_for 15 "the screen saver" saver_shown
 key q
 wait_for 20 "the board after the screen saver" board_shown
 
-step "Alt+Enter: full screen and back, the board still there"
-# Without a window manager the X window keeps its size in full screen, so only
-# the way back is checked on the screen.
+step "Alt+Enter: full screen without a window manager, the whole board 4:3 and centred; and back"
 key alt+Return
-sleep 1
-wait_for 10 "the program going on in full screen" true
+# The display is 1600 x 1200: the page is enlarged 2.5 times, so a line of the
+# page is two or three columns, some of them mixed with black; each side of
+# the square is looked for in a strip around it.
+full_screen_board() {
+  ((WIN_W == 1600 && WIN_H == 1200 && PIC_W == 1600 && PIC_X == 0)) || return 1
+  (($(count "$GREEN" 8 80 5 390) > 390 * PIC_H / 480 * 9 / 10)) || return 1
+  (($(count "$GREEN" 408 80 5 390) > 390 * PIC_H / 480 * 9 / 10)) || return 1
+  (($(count "$GREEN" 20 472 380 5) > 380 * PIC_W / 640 * 9 / 10)) || return 1
+  (($(count "$RED" 12 76 397 397) > 600 * PIC_W / 640)) || return 1
+  (($(count "$BLUE" 0 16 584 32) > 2000 * PIC_W / 640)) || return 1
+}
+wait_for 10 "the whole board over the whole display" full_screen_board
 key alt+Return
 sleep 1
 wait_for 10 "the board after full screen" board_shown
@@ -235,7 +243,7 @@ wait_exit 30
 step "started in full screen, Alt+Enter gives the window; Alt+F4 ends the program at once with status 0"
 start_program --fullscreen --scale 1
 key x
-sleep 1
+wait_for 20 "the whole board over the whole display from the start" full_screen_board
 key alt+Return
 sleep 1
 wait_for 20 "the whole board in a window at scale 1" board_shown
@@ -245,6 +253,15 @@ wait_exit 10
 [ "$STATUS" = 0 ] || fail "Alt+F4: exit status $STATUS, not 0"
 [ -s "$WORK/stderr" ] && fail "unexpected output on stderr"
 
+step "--scale 16 is more than the desktop: the largest multiple that fits, and one line saying so"
+start_program --scale 16
+wait_for 20 "the title screen in the clamped window" title_shown
+((WIN_W == 1280 && WIN_H == 960)) || fail "--scale 16 gave a window of ${WIN_W}x${WIN_H}, not 1280x960"
+[ "$(wc -l <"$WORK/stderr")" = 1 ] && grep -q -- "--scale 16" "$WORK/stderr" ||
+  fail "--scale 16 was not said in one line: $(cat "$WORK/stderr")"
+key alt+F4
+wait_exit 10
+
 step "command line: a bad option is named, then the usage; status 2"
 "$BIN" --bogus >"$WORK/out" 2>"$WORK/err"
 STATUS=$?
@@ -253,6 +270,12 @@ head -n1 "$WORK/err" | grep -q -- "--bogus" || fail "--bogus is not named on the
 grep -q "usage:" "$WORK/err" || fail "no usage after a bad option"
 "$BIN" --scale 0 >/dev/null 2>&1
 [ $? = 2 ] || fail "--scale 0 is not refused with status 2"
+for bad in 0 -1 abc 1e9 ""; do
+  if [ -n "$bad" ]; then "$BIN" --speed "$bad" >/dev/null 2>"$WORK/err"; else "$BIN" --speed >/dev/null 2>"$WORK/err"; fi
+  STATUS=$?
+  [ "$STATUS" = 2 ] || fail "--speed '$bad': status $STATUS, not 2"
+  head -n1 "$WORK/err" | grep -q -- "--speed" || fail "--speed '$bad' is not named on the first line"
+done
 "$BIN" --help >"$WORK/out" 2>&1 && grep -q -- "--square-pixels" "$WORK/out" || fail "--help"
 "$BIN" --version | grep -q '^tropfmeister [0-9]' || fail "--version"
 

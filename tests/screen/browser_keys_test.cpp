@@ -16,7 +16,8 @@ namespace {
 struct Recorder : BrowserKeySink {
   std::string got;  // "c:CH" or "s:SCAN" per key, "d" per key-down without a key
   void Key(KeyCode key) override {
-    got += (got.empty() ? "" : ",") + (key.ch != 0 ? "c:" + std::to_string(key.ch) : "s:" + std::to_string(key.scan));
+    if (!got.empty()) got += ',';
+    got += key.ch != 0 ? "c:" + std::to_string(key.ch) : "s:" + std::to_string(key.scan);
   }
   void KeyDown() override { got += got.empty() ? "d" : ",d"; }
 };

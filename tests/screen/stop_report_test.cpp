@@ -127,9 +127,9 @@ TEST_F(HeadlessHostTest, ShotsGoToTheShotWriterAtTheirTimeAndFailWithoutOne) {
   host.Shot(2.0, "a.png");
   host.Quit(3.0);
   SetScreenMode(13);
-  host.SetShotWriter([&](const std::string& path, const FrameView& frame) {
-    written.emplace_back(path, frame.mode);
-    return path != "refused.png";
+  host.SetShotWriter([&](const ScriptEvent& shot, const FrameView& frame) {
+    written.emplace_back(shot.path, frame.mode);
+    return shot.path != "refused.png";
   });
   EXPECT_EQ(RunScreenProgram(host,
                              [&] {

@@ -101,7 +101,7 @@ void HeadlessHost::Deliver(bool force) {
         if (!shotWriter_) {
           ++failedShots_;
           std::fprintf(stderr, "tropfmeister: no writer for the shot %s\n", QuoteInput(e.path).c_str());
-        } else if (!shotWriter_(e.path, VisibleFrame())) {
+        } else if (!shotWriter_(e, VisibleFrame())) {
           ++failedShots_;
         }
         break;

@@ -26,6 +26,9 @@ struct ScriptEvent {
   KeyCode key{};     // Kind::Key
   std::string text;  // Kind::Type: code page 437 bytes, none of them NUL
   std::string path;  // Kind::Shot, Kind::Record
+  // Kind::Shot: the picture as the window shows it (640 x 480, 4:3, sharply
+  // scaled) instead of one pixel per pixel.
+  bool asShown = false;
 };
 
 class HeadlessHost : public Host {
@@ -66,7 +69,8 @@ class HeadlessHost : public Host {
 
   // What writes a shot event's file and says on stderr why when it cannot:
   // the replay tool's writes a PNG (screen/png). Without one, every shot fails.
-  using ShotWriter = std::function<bool(const std::string& path, const FrameView& frame)>;
+  // The shot event gives the file name (path) and whether it is 4:3 (asShown).
+  using ShotWriter = std::function<bool(const ScriptEvent& shot, const FrameView& frame)>;
   void SetShotWriter(ShotWriter writer) { shotWriter_ = std::move(writer); }
 
   // What records between Record and Stop events (the replay tool's GIFs): the

@@ -169,12 +169,16 @@ bool NextScriptEvent(ScriptReader& r, ScriptEvent& event) {
       event.kind = ScriptEvent::Kind::Type;
       event.text = std::move(*bytes);
     } else if (command == "shot") {
-      const std::string_view name = Trim(argument);
+      std::string_view name = Trim(argument);
+      // "4:3" after the name: the picture as the window shows it.
+      const bool asShown = name.size() > 4 && name.ends_with("4:3") && IsBlank(name[name.size() - 4]);
+      if (asShown) name = TrimBack(name.substr(0, name.size() - 3));
       if (name.empty()) return fail("shot needs a file name");
       std::string why;
       if (!IsPlainFileName(name, why)) return fail("shot: " + why);
       event.kind = ScriptEvent::Kind::Shot;
       event.path = std::string(name);
+      event.asShown = asShown;
     } else if (command == "record") {
       const std::string_view name = Trim(argument);
       if (name.size() < 5 || LowerAscii(name.substr(name.size() - 4)) != ".gif") {

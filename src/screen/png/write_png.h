@@ -3,6 +3,7 @@
 // the screen services need no libpng.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,5 +17,8 @@ namespace tropf {
 bool WritePng(const std::string& path, const FrameView& frame);
 // The same into a file open for writing, which stays open.
 bool WritePng(std::FILE* file, const FrameView& frame);
+// A picture of 32-bit pixels 0xFFRRGGBB, row by row, as an 8-bit RGB PNG into
+// a file open for writing.
+bool WritePng(std::FILE* file, const std::uint32_t* pixels, int width, int height);
 
 }  // namespace tropf

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
 
 #include "screen/convert.h"
 
@@ -162,6 +165,35 @@ bool Contains(const std::string& haystack, const char* needle) {
   return h.find(n) != std::string::npos;
 }
 
+bool Named(const char* variable, std::initializer_list<std::string_view> values) {
+  const char* v = std::getenv(variable);
+  if (v == nullptr) return false;
+  for (const std::string_view name : values) {
+    if (name == v) return true;
+  }
+  return false;
+}
+
+// Whether graphics hardware may be there to render with, decided without
+// starting any GL: a software GL asked for by the environment rules it out,
+// and so does a Linux machine without a DRM render node (a GPU's driver makes
+// one: /dev/dri/renderD128 and on).
+bool MayHaveGraphicsHardware() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software != nullptr && *software != '\0' && std::strcmp(software, "0") != 0) return false;
+  if (Named("GALLIUM_DRIVER", {"llvmpipe", "softpipe", "swr"})) return false;
+  if (Named("MESA_LOADER_DRIVER_OVERRIDE", {"swrast", "kms_swrast", "llvmpipe", "softpipe"})) return false;
+#if defined(__linux__)
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
 // Whether an accelerated renderer runs on graphics hardware, tried on a hidden
 // window of its own.
 bool HardwareRenderer() {
@@ -206,7 +238,9 @@ PresentPath ChoosePresentPath() {
     if (std::strcmp(forced, "renderer") == 0) return PresentPath::Renderer;
     if (std::strcmp(forced, "surface") == 0) return PresentPath::Surface;
   }
-  return HardwareRenderer() ? PresentPath::Renderer : PresentPath::Surface;
+  // The probe starts a GL driver, whose threads and memory stay for the
+  // program's life: only where hardware may answer it.
+  return MayHaveGraphicsHardware() && HardwareRenderer() ? PresentPath::Renderer : PresentPath::Surface;
 }
 
 }  // namespace tropf::sdl

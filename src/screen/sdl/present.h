@@ -7,6 +7,8 @@
 //
 // ChoosePresentPath() takes the renderer only when it is backed by real
 // graphics hardware; a software OpenGL costs many times what the surface does.
+// Where no hardware can be there (no render node, a software GL asked for),
+// it decides without trying a renderer at all.
 #pragma once
 
 #include <SDL.h>

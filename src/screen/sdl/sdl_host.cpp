@@ -7,12 +7,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "screen/out_file.h"
 #include "screen/png/write_png.h"
 #include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
+#include "screen/sdl/bare_x.h"
 #include "screen/sdl/quiet_stderr.h"
 #include "screen/sdl/window_icon.h"
 
@@ -20,9 +22,11 @@ namespace tropf::sdl {
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;     // at most 60 pictures a second
-constexpr std::int64_t kSyncStepNs = 1'000'000;   // machine time between sync points
-constexpr std::int64_t kPumpEveryNs = 1'000'000;  // real time between event pumps
+constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
+constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+// Events come in at every present and in every wait; while the program draws
+// or its pace sleeps between them, at most this often (real time).
+constexpr std::int64_t kPumpEveryNs = 8'000'000;
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -45,6 +49,10 @@ class SteadyRealTime : public RealTime {
   }
   bool WaitEvent(SDL_Event& e, int ms) override {
     return (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0;
+  }
+  bool Pause(SDL_Event&, int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
   }
 };
 
@@ -95,10 +103,18 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   }
 
   const PresentPath path = ChoosePresentPath();
+  // The largest whole multiple of 640 x 480 that fits the desktop, unless a
+  // smaller one is asked for; a larger one is clamped, with a line saying so.
   int scale = options.scale;
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const int fits = known ? DefaultWindowScale(usable.w, usable.h) : 1;
   if (scale <= 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowScale(usable.w, usable.h) : 1;
+    scale = fits;
+  } else if (known && scale > fits) {
+    std::fprintf(stderr, "tropfmeister: --scale %d does not fit the desktop (%d x %d): the window is %d x 640 x 480\n",
+                 scale, usable.w, usable.h, fits);
+    scale = fits;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -113,6 +129,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   windowedW_ = 640 * scale;
   windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  if (options.fullscreen) CoverDisplayOnBareX();
   SetWindowIcon(window_);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
   if (presenter_ == nullptr) presenter_ = MakeSurfacePresenter(window_);
@@ -238,23 +255,29 @@ void SdlHost::KeepPace() {
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;
   while (deadline - now >= 1'000'000) {
-    if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
+    const bool present = now - lastPresentNs_ >= kFrameNs;
+    if (present) PresentIfChanged();
     const std::int64_t until = std::min(deadline, lastPresentNs_ + kFrameNs);
     const int ms = static_cast<int>(std::clamp<std::int64_t>((until - now) / 1'000'000, 1, 1000));
+    // Events come in with a present or when the last pump is a while ago;
+    // otherwise the host just sleeps.
+    const bool pump = present || now - lastPumpNs_ >= kPumpEveryNs;
     SDL_Event e;
-    if (WaitEvent(e, ms)) {
+    if (pump ? WaitEvent(e, ms) : realTime_->Pause(e, ms)) {
       HandleEvent(e);
       Drain();
       AfterEvents();
       if (pace_.realBaseNs != base) return;  // a pause or a new speed moved the pace on
     }
+    if (pump) lastPumpNs_ = NowNs();
     now = NowNs();
   }
 }
 
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
-  if (lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  const bool present = now - lastPresentNs_ >= kFrameNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
     lastPumpNs_ = now;
     Drain();
     AfterEvents();
@@ -348,15 +371,30 @@ void SdlHost::ToggleFullscreen() {
   // them cannot hold the program up for seconds.
   if (toggledOnce_ && static_cast<Sint32>(eventTicks_ - toggleDoneTicks_) <= 0) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  }
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  // Without a window manager the window keeps its size on X while SDL takes
-  // the desktop's; setting the windowed size again brings both in line.
-  if (full && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  if (!full) {
+    CoverDisplayOnBareX();
+  } else if (windowedW_ > 0) {
+    // Without a window manager the window keeps its size on X while SDL takes
+    // the desktop's; setting the windowed size again brings both in line.
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    if (OnBareX(window_) && windowedX_ != kUnplaced) SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
   forceDraw_ = true;
   presenter_->Invalidate();
   toggledOnce_ = true;
   toggleDoneTicks_ = SDL_GetTicks();
+}
+
+void SdlHost::CoverDisplayOnBareX() {
+  if (!OnBareX(window_)) return;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+  CoverOnBareX(window_, bounds);
 }
 
 namespace {

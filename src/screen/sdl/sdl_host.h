@@ -53,6 +53,10 @@ class RealTime {
   // Waits for an event at most `ms` milliseconds (ms < 0: no limit); true when
   // one came.
   virtual bool WaitEvent(SDL_Event& e, int ms) = 0;
+  // Lets `ms` milliseconds pass while the program is ahead of its pace and
+  // events came in lately. The real clock just sleeps (false: events wait for
+  // the next pump); by default this is WaitEvent.
+  virtual bool Pause(SDL_Event& e, int ms) { return WaitEvent(e, ms); }
 };
 
 class SdlHost : public Host, private KeySink {
@@ -108,6 +112,7 @@ class SdlHost : public Host, private KeySink {
   void SampleRecording();
   void StopRecording();
   void ToggleFullscreen();
+  void CoverDisplayOnBareX();
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -135,10 +140,12 @@ class SdlHost : public Host, private KeySink {
   std::string recordName_;
   int recordNumber_ = 0;
   std::int64_t nextSampleNs_ = 0;  // on the waits' clock
-  int windowedW_ = 0, windowedH_ = 0;
-  Uint32 eventTicks_ = 0;       // SDL's time stamp of the event being handled
-  Uint32 toggleDoneTicks_ = 0;  // when the last full-screen toggle was done
-  bool toggledOnce_ = false;    // the window's size before full screen
+  static constexpr int kUnplaced = -1000000;
+  int windowedX_ = kUnplaced, windowedY_ = kUnplaced;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
+  Uint32 eventTicks_ = 0;              // SDL's time stamp of the event being handled
+  Uint32 toggleDoneTicks_ = 0;         // when the last full-screen toggle was done
+  bool toggledOnce_ = false;
   PresentStats stats_;
 };
 

@@ -1,0 +1,49 @@
+#include "screen/sdl/bare_x.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tropf::sdl {
+
+namespace {
+
+bool X11Of(SDL_Window* window, Display*& display, Window& x11) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  x11 = info.info.x11.window;
+  return display != nullptr;
+}
+
+}  // namespace
+
+bool OnBareX(SDL_Window* window) {
+  Display* display = nullptr;
+  Window x11 = 0;
+  if (!X11Of(window, display, x11)) return false;
+  // A window manager after the EWMH names itself on the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                     &count, &after, &data);
+  const bool managed = got == Success && type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return !managed;
+}
+
+void CoverOnBareX(SDL_Window* window, const SDL_Rect& rect) {
+  Display* display = nullptr;
+  Window x11 = 0;
+  if (!X11Of(window, display, x11)) return;
+  XMoveResizeWindow(display, x11, rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+  XRaiseWindow(display, x11);
+  XSync(display, False);
+}
+
+}  // namespace tropf::sdl
