@@ -180,6 +180,7 @@ void SdlHost::Action(HostAction action) {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
+  eventTicks_ = e.common.timestamp;
   if (keys_.Handle(e)) return;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
@@ -371,6 +372,10 @@ void SdlHost::Draw() {
 }
 
 void SdlHost::ToggleFullscreen() {
+  // Without a window manager a toggle waits inside SDL (some 100 ms on X);
+  // Alt+Enter pressed while it was carried out is dropped, so that a storm of
+  // them cannot hold the program up for seconds.
+  if (toggledOnce_ && static_cast<Sint32>(eventTicks_ - toggleDoneTicks_) <= 0) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!full) {
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
@@ -387,6 +392,8 @@ void SdlHost::ToggleFullscreen() {
   }
   forceDraw_ = true;
   presenter_->Invalidate();
+  toggledOnce_ = true;
+  toggleDoneTicks_ = SDL_GetTicks();
 }
 
 void SdlHost::CoverDisplayOnBareX() {
