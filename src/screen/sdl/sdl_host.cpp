@@ -27,6 +27,7 @@ constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync po
 // Events come in at every present and in every wait; while the program draws
 // or its pace sleeps between them, at most this often (real time).
 constexpr std::int64_t kPumpEveryNs = 8'000'000;
+constexpr std::int64_t kPumpAtLeastNs = 1'000'000;  // and never more often than this
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -277,8 +278,13 @@ void SdlHost::KeepPace() {
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
   const bool present = now - lastPresentNs_ >= kFrameNs;
-  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  // Running behind its pace (catching up), the program gets through machine
+  // time faster than real time: then the machine time since the last pump
+  // counts too, though never more often than every millisecond.
+  const bool machineRan = now - lastPumpNs_ >= kPumpAtLeastNs && MachineNs() - lastPumpMachineNs_ >= kPumpEveryNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs || machineRan) {
     lastPumpNs_ = now;
+    lastPumpMachineNs_ = MachineNs();
     Drain();
     AfterEvents();
   }

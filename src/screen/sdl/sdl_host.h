@@ -126,6 +126,7 @@ class SdlHost : public Host, private KeySink {
   std::int64_t startNs_ = 0;
   Pace pace_;
   std::int64_t lastPumpNs_ = -1;
+  std::int64_t lastPumpMachineNs_ = 0;  // the machine time at that pump
   std::int64_t lastPresentNs_ = -1;
 
   // What was shown last, to skip frames that would show the same.
