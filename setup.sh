@@ -63,6 +63,31 @@ check_format() {
 # test does not stop the other builds' tests.
 PASSED=0
 FAILED=0
+# The libFuzzer targets (the drop-count line reader, the replay script reader),
+# built with clang and run briefly, where clang is installed.
+fuzz() {
+  command -v clang++ >/dev/null || { echo "fuzzing: no clang, skipped"; return 0; }
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROPF_FUZZ=ON \
+    -DTROPF_BENCHMARKS=OFF >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target parse_number_fuzz script_reader_fuzz >/dev/null
+  local corpus
+  corpus=$(mktemp -d)
+  cp docs/*.replay "$corpus/"  # the script reader starts from real scripts
+  echo "Fuzzing, 15 s each:"
+  for target in parse_number_fuzz script_reader_fuzz; do
+    local seeds=()
+    [ "$target" = script_reader_fuzz ] && seeds=("$corpus")
+    if build-fuzz/$target -max_total_time=15 -max_len=4096 "${seeds[@]}" >build-fuzz/$target.log 2>&1; then
+      echo "  $target: $(grep -oE 'Done [0-9]+ runs' build-fuzz/$target.log), no fault"
+    else
+      tail -n 30 build-fuzz/$target.log >&2
+      echo "  $target: FAILED (build-fuzz/$target.log)"
+      FAILED=$((FAILED + 1))
+    fi
+  done
+  rm -rf "$corpus"
+}
+
 counted_ctest() {  # DIR [ctest options...]
   local dir=$1 log passed total skipped
   shift
@@ -167,10 +192,11 @@ case "$cmd" in
     done
     stage "GCC, AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/): every test without a display"
     build build-sanitize -DTROPF_SANITIZE=ON -DTROPF_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 counted_ctest build-sanitize -LE display
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+      UBSAN_OPTIONS=print_stacktrace=1 counted_ctest build-sanitize -LE display
     stage "clang, RelWithDebInfo (build-clang/): every test without a display"
     build build-clang -DCMAKE_CXX_COMPILER=clang++
-    counted_ctest build-clang -LE display
+    counted_ctest build-clang -LE "display|browser"  # the browser tests run once, in build/
     stage "GCC, Release (build-gcc-release/): compiles"
     build build-gcc-release -DCMAKE_BUILD_TYPE=Release
     stage "clang, Debug (build-clang-debug/): compiles"
@@ -182,6 +208,8 @@ case "$cmd" in
     else
       FAILED=$((FAILED + 1))
     fi
+    stage "the libFuzzer targets (build-fuzz/), briefly"
+    fuzz
     stage "done"
     echo "tests: $PASSED passed, $FAILED failed"
     ((FAILED == 0))

@@ -400,6 +400,46 @@ TEST_F(OffscreenHost, CtrlPrintScreenRecordsTheScreenOnTheProgramsClock) {
   EXPECT_EQ(screenState.keyCount, 0);
 }
 
+TEST_F(OffscreenHost, AltEnterPressedWhileAToggleIsCarriedOutIsDropped) {
+  // Twenty Alt+Enter waiting when the first toggle starts: only that one acts,
+  // so the window is in full screen. One pressed after it toggles again.
+  const auto altEnter = [](int presses) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym = {SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, 0};
+    SDL_PushEvent(&e);
+    for (int i = 0; i < presses; ++i) {
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym = {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 0};
+      SDL_PushEvent(&e);
+      e.type = SDL_KEYUP;
+      e.key.state = SDL_RELEASED;
+      SDL_PushEvent(&e);
+    }
+    e.type = SDL_KEYUP;
+    e.key.keysym = {SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE, 0};
+    SDL_PushEvent(&e);
+  };
+  const auto fullScreen = [&] { return (SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  Open();
+  bool afterStorm = false, afterLater = true;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    altEnter(20);
+    Work(30);
+    afterStorm = fullScreen();
+    SDL_Delay(20);  // a later press: its time stamp is after the toggle
+    altEnter(1);
+    Work(30);
+    afterLater = fullScreen();
+  });
+  EXPECT_TRUE(afterStorm);
+  EXPECT_FALSE(afterLater);
+  EXPECT_EQ(screenState.keyCount, 0);
+}
+
 TEST_F(OffscreenHost, TimeOfDayIsTheLocalClock) {
   Open();
   const std::int64_t centis = host_->TimeOfDayCentis();

@@ -1,9 +1,13 @@
 #include "screen/scale/scaler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace tropf {
@@ -25,9 +29,44 @@ inline __m128i Mix4(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TROPF_SCALER_AVX2 1
+// Eight pixels at a time where the processor has AVX2 (chosen while running).
+[[gnu::target("avx2")]] std::size_t MixRowsAvx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                                                std::size_t n, int weight) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i w = _mm256_set1_epi16(static_cast<std::int16_t>(weight));
+  const __m256i v = _mm256_set1_epi16(static_cast<std::int16_t>(256 - weight));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+    const __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), v),
+                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), w));
+    const __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), v),
+                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), w));
+    const __m256i mixed = _mm256_packus_epi16(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(mixed, alpha));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 // Two rows mixed into a third by one weight.
 void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n, int weight) {
   std::size_t x = 0;
+#if defined(TROPF_SCALER_AVX2)
+  if (HasAvx2()) x = MixRowsAvx2(a, b, out, n, weight);
+#endif
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi16(static_cast<std::int16_t>(weight));
   for (; x + 4 <= n; x += 4) {
@@ -76,7 +115,24 @@ void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
     if (xs_[d].weight != 0) mixedX_.push_back({static_cast<std::int32_t>(d), xs_[d].second});
     for (std::size_t k = 0; k < 4; ++k) weightX_[4 * d + k] = static_cast<std::uint16_t>(xs_[d].weight);
   }
-  converted_.assign(static_cast<std::size_t>(srcW), 0);
+  weightsX_.clear();
+  for (const AxisSample& x : xs_) {
+    if (x.weight != 0 && std::find(weightsX_.begin(), weightsX_.end(), x.weight) == weightsX_.end()) {
+      weightsX_.push_back(x.weight);
+    }
+  }
+  // The table costs a mix per source pixel and weight; worth it while that is
+  // no more than twice the output columns.
+  const auto srcColumns = static_cast<std::size_t>(srcW);
+  if (weightsX_.size() * srcColumns > 2 * n) weightsX_.clear();
+  entryX_.assign(n, 0);
+  for (std::size_t d = 0; d < n; ++d) {
+    const auto at = std::find(weightsX_.begin(), weightsX_.end(), xs_[d].weight);
+    const std::size_t block = xs_[d].weight == 0 ? 0 : 1 + static_cast<std::size_t>(at - weightsX_.begin());
+    entryX_[d] = static_cast<std::int32_t>(block * srcColumns) + xs_[d].first;
+  }
+  table_.assign((1 + weightsX_.size()) * srcColumns, 0);
+  converted_.assign(srcColumns, 0);
   seconds_.assign(n, 0);
   for (auto& r : rows_) r.assign(n, 0);
   rowOf_[0] = rowOf_[1] = -1;
@@ -104,6 +160,14 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
       const std::uint32_t v = colors[in[x]];
       for (int k = 0; k < xRepeat_; ++k) *p++ = v;
     }
+  } else if (!weightsX_.empty()) {
+    // Mixed columns always mix a source column with the next one.
+    std::uint32_t* t = table_.data();
+    const auto w = static_cast<std::size_t>(srcW_);
+    for (std::size_t x = 0; x < w; ++x) t[x] = colors[in[x]];
+    for (std::size_t j = 0; j < weightsX_.size(); ++j) MixRows(t, t + 1, t + (1 + j) * w, w - 1, weightsX_[j]);
+    const std::int32_t* entry = entryX_.data();
+    for (std::size_t d = 0; d < n; ++d) out[d] = t[entry[d]];
   } else {
     std::uint32_t* c = converted_.data();
     for (int x = 0; x < srcW_; ++x) c[x] = colors[in[x]];

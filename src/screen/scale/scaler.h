@@ -37,6 +37,12 @@ class Scaler {
   std::vector<std::int32_t> firstX_;
   std::vector<std::uint16_t> weightX_;
   std::vector<MixedColumn> mixedX_;
+  // With few different weights across: each output column is one entry of a
+  // table made per source row, the row's colours followed by the mix of
+  // every neighbour pair at each of those weights.
+  std::vector<int> weightsX_;
+  std::vector<std::int32_t> entryX_;
+  std::vector<std::uint32_t> table_;
   std::vector<std::uint32_t> converted_, seconds_;  // a source row's colours; the second columns' colours
   std::vector<std::uint32_t> rows_[2];
   int rowOf_[2] = {-1, -1};

@@ -28,6 +28,7 @@ constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync po
 // Events come in at every present and in every wait; while the program draws
 // or its pace sleeps between them, at most this often (real time).
 constexpr std::int64_t kPumpEveryNs = 8'000'000;
+constexpr std::int64_t kPumpAtLeastNs = 1'000'000;  // and never more often than this
 
 void SetWindowIcon(SDL_Window* window) {
   SDL_Surface* icon =
@@ -182,6 +183,7 @@ void SdlHost::Action(HostAction action) {
 }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
+  eventTicks_ = e.common.timestamp;
   if (keys_.Handle(e)) return;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
@@ -279,8 +281,13 @@ void SdlHost::KeepPace() {
 std::int64_t SdlHost::Sync() {
   const std::int64_t now = NowNs();
   const bool present = now - lastPresentNs_ >= kFrameNs;
-  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs) {
+  // Running behind its pace (catching up), the program gets through machine
+  // time faster than real time: then the machine time since the last pump
+  // counts too, though never more often than every millisecond.
+  const bool machineRan = now - lastPumpNs_ >= kPumpAtLeastNs && MachineNs() - lastPumpMachineNs_ >= kPumpEveryNs;
+  if (present || lastPumpNs_ < 0 || now - lastPumpNs_ >= kPumpEveryNs || machineRan) {
     lastPumpNs_ = now;
+    lastPumpMachineNs_ = MachineNs();
     Drain();
     AfterEvents();
   }
@@ -368,6 +375,10 @@ void SdlHost::Draw() {
 }
 
 void SdlHost::ToggleFullscreen() {
+  // Without a window manager a toggle waits inside SDL (some 100 ms on X);
+  // Alt+Enter pressed while it was carried out is dropped, so that a storm of
+  // them cannot hold the program up for seconds.
+  if (toggledOnce_ && static_cast<Sint32>(eventTicks_ - toggleDoneTicks_) <= 0) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!full) {
     SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
@@ -384,6 +395,8 @@ void SdlHost::ToggleFullscreen() {
   }
   forceDraw_ = true;
   presenter_->Invalidate();
+  toggledOnce_ = true;
+  toggleDoneTicks_ = SDL_GetTicks();
 }
 
 void SdlHost::CoverDisplayOnBareX() {

@@ -126,6 +126,7 @@ class SdlHost : public Host, private KeySink {
   std::int64_t startNs_ = 0;
   Pace pace_;
   std::int64_t lastPumpNs_ = -1;
+  std::int64_t lastPumpMachineNs_ = 0;  // the machine time at that pump
   std::int64_t lastPresentNs_ = -1;
 
   // What was shown last, to skip frames that would show the same.
@@ -143,6 +144,9 @@ class SdlHost : public Host, private KeySink {
   static constexpr int kUnplaced = -1000000;
   int windowedX_ = kUnplaced, windowedY_ = kUnplaced;
   int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
+  Uint32 eventTicks_ = 0;              // SDL's time stamp of the event being handled
+  Uint32 toggleDoneTicks_ = 0;         // when the last full-screen toggle was done
+  bool toggledOnce_ = false;
   PresentStats stats_;
 };
 
