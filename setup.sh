@@ -196,7 +196,7 @@ case "$cmd" in
       UBSAN_OPTIONS=print_stacktrace=1 counted_ctest build-sanitize -LE display
     stage "clang, RelWithDebInfo (build-clang/): every test without a display"
     build build-clang -DCMAKE_CXX_COMPILER=clang++
-    counted_ctest build-clang -LE display
+    counted_ctest build-clang -LE "display|browser"  # the browser tests run once, in build/
     stage "GCC, Release (build-gcc-release/): compiles"
     build build-gcc-release -DCMAKE_BUILD_TYPE=Release
     stage "clang, Debug (build-clang-debug/): compiles"

@@ -17,8 +17,7 @@ function pictureOf(img, pageW, pageH) {
   return { x, y, w, h, at: (px, py) => [x + ((px + 0.5) * w) / pageW, y + ((py + 0.5) * h) / pageH] };
 }
 
-// Light green (85, 255, 85), also where the picture's smoothing mixed it with black.
-const isLightGreen = ([r, g, b]) => g > 100 && g > 2.5 * r && g > 2.5 * b && Math.abs(r - b) < 12;
+const isLightGreen = ([r, g, b]) => r === 85 && g === 255 && b === 85;
 const isYellow = ([r, g, b]) => r > 230 && g > 230 && b < 130;
 const isBlack = ([r, g, b]) => r < 8 && g < 8 && b < 8;
 
@@ -41,7 +40,8 @@ await runSuite('web live: the program in Chromium', async () => {
   const { server, url } = await serve(site);
   const browser = await launch(playwright);
   try {
-    const page = await openPage(browser, { width: 1300, height: 1060 });
+    // A canvas of 1300 x 960: the board enlarged exactly twice, nothing smoothed.
+    const page = await openPage(browser, { width: 1300, height: 1036 });
     const t0 = Date.now();
     await page.goto(url + '/');
     // Taller than the window, so that a key the page let through would scroll it.
@@ -65,7 +65,8 @@ await runSuite('web live: the program in Chromium', async () => {
 
     // A key shows the board; the square's outline is light green at the circle's touch points.
     await page.keyboard.press('x');
-    await page.waitForFunction(() => window.tropfmeister.machineMs() > 4500, null, { timeout: 15000 });
+    // Soon after the square is drawn, before drops could land on its outline.
+    await page.waitForFunction(() => window.tropfmeister.machineMs() > 3700, null, { timeout: 15000 });
     img = await canvasPixels(page);
     pic = pictureOf(img, 640, 480);
     const touch = [[210, 74], [210, 474], [10, 274], [410, 274]].map(([x, y]) => pixelAt(img, ...pic.at(x, y)));

@@ -81,6 +81,7 @@
         pageCtx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
         page.pageW = w;
         page.pageH = h;
+        if (window.tropfmeister.firstPictureMs === null) window.tropfmeister.firstPictureMs = performance.now();
       }
       draw();
     },
@@ -184,17 +185,34 @@
     canvas.style.width = 640 * fixedScale + 'px';
     canvas.style.height = 480 * fixedScale + 'px';
   }
-  new ResizeObserver((entries) => {
-    for (const entry of entries) {
-      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      if (box) {
-        fitCanvas(box.inlineSize, box.blockSize);
-      } else {
-        const r = entry.contentRect;
-        fitCanvas(Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio));
-      }
+  // The canvas keeps one pixel per device pixel: through resizes, full screen
+  // and changes of the pixel density (a window moved to another screen, zoom).
+  function refit(entry) {
+    const r = canvas.getBoundingClientRect();
+    const w = Math.round(r.width * devicePixelRatio);
+    const h = Math.round(r.height * devicePixelRatio);
+    // The device-pixel box is exact where the density is fractional; an
+    // emulated density leaves it at CSS pixels, so it counts only where it agrees.
+    const box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    if (box && Math.abs(box.inlineSize - w) <= 2 && Math.abs(box.blockSize - h) <= 2) {
+      fitCanvas(box.inlineSize, box.blockSize);
+    } else {
+      fitCanvas(w, h);
     }
-  }).observe(canvas);
+  }
+  const observer = new ResizeObserver((entries) => refit(entries[entries.length - 1]));
+  try {
+    observer.observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (e) {
+    observer.observe(canvas);  // without device-pixel boxes: CSS size times the density
+  }
+  function watchDensity() {
+    matchMedia('(resolution: ' + devicePixelRatio + 'dppx)').addEventListener('change', () => {
+      refit(null);
+      watchDensity();
+    }, { once: true });
+  }
+  watchDensity();
 
   // ---- Waking the program for an event ------------------------------------------
   function wakeSoon() {
@@ -349,6 +367,7 @@
   window.tropfmeister = {
     shots: [],
     status: null,
+    firstPictureMs: null,  // when the first page reached the canvas, since the page's start
     ended: false,
     replay: params.has('script'),
     machineMs: () => Module._tropf_machine_ms(),

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::int64_t kFrameNs = 16'666'667;    // at most 60 pictures a second
 constexpr std::int64_t kSyncStepNs = 1'000'000;  // machine time between sync points
+// The machine runs up to a frame ahead before it sleeps: each sleep and wake
+// costs the browser a timer task and Asyncify an unwind and rewind of the
+// stack, and a picture shows no more than a frame's time anyway.
+constexpr std::int64_t kWebSleepAheadNs = kFrameNs;
 
 // The page's side of the host (page.js).
 EM_JS(double, TropfNowMs, (), { return Module.tropfPage.now(); })
@@ -139,7 +143,7 @@ void WebHost::KeepPace() {
       Rebase();
       return;
     }
-    if (ahead <= kPaceSleepAheadNs) return;
+    if (ahead <= kWebSleepAheadNs) return;
     if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
     SleepNs(std::min(ahead, lastPresentNs_ + kFrameNs - now));
     if (pauseRequested_) {
