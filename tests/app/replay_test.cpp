@@ -317,6 +317,15 @@ TEST_F(ReplayTool, ShotsGoToTheOutFolderAndEscEndsTheReplay) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "shots" / "never.png"));
 }
 
+TEST_F(ReplayTool, AScriptWithAByteOrderMarkRuns) {
+  // As many editors save it: the mark before the first line, and CRLF.
+  const std::string script = Write("marked.replay",
+                                   "\xEF\xBB\xBF"
+                                   "0.5 key x\r\n4 shot a.png\r\n5 quit\r\n");
+  EXPECT_EQ(Replay({"--out", dir_.string(), script}), 0) << err_.str();
+  EXPECT_EQ(PngSize(dir_ / "a.png"), (std::pair{640, 480}));
+}
+
 TEST_F(ReplayTool, ScriptFromStandardInputEndsWhenItRunsOut) {
   EXPECT_EQ(Replay({"--out", dir_.string(), "-"}, "0.5 key x\n4 shot a.png\n"), 0);
   EXPECT_EQ(PngSize(dir_ / "a.png"), (std::pair{640, 480}));

@@ -14,13 +14,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # About a week of program time: the replay is still running when the signal comes.
 printf '0.5 key x\n1000000000 quit\n' >"$work/long.replay"
 
-for c in "INT 130 file" "TERM 143 file" "HUP 129 stdin"; do
+# A pipe that stays open and silent: the replay waits there for its first line.
+mkfifo "$work/silent"
+sleep 30 >"$work/silent" &
+writer=$!
+
+for c in "INT 130 file" "TERM 143 file" "HUP 129 stdin" "TERM 143 silent"; do
   read -r signal want from <<<"$c"
-  if [ "$from" = file ]; then
-    "$replay" "$work/long.replay" 2>"$work/err" &
-  else
-    "$replay" - <"$work/long.replay" 2>"$work/err" &
-  fi
+  case "$from" in
+    file) "$replay" "$work/long.replay" 2>"$work/err" & ;;
+    stdin) "$replay" - <"$work/long.replay" 2>"$work/err" & ;;
+    silent) "$replay" - <"$work/silent" 2>"$work/err" & ;;
+  esac
   pid=$!
   sleep 1
   kill -"$signal" "$pid"
@@ -33,6 +38,9 @@ for c in "INT 130 file" "TERM 143 file" "HUP 129 stdin"; do
   # stderr is a file here: no progress line, nothing at all.
   [ -s "$work/err" ] && fail "SIG$signal ($from): stderr not empty: $(head -c 200 "$work/err" | od -c | head -3)"
 done
+
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
 
 # On a terminal (script(1) gives one): the progress line, cleared at the end.
 # (--foreground: timeout signals the replay once, not its whole group too.)
