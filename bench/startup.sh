@@ -82,13 +82,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
 }
 CPP
 c++ -std=c++20 -O2 -shared -fPIC $(sdl2-config --cflags) -o "$WORK/shim.so" "$WORK/shim.cpp" -ldl
-Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$WORK/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/xvfb.sh"
 for run in $(seq "$RUNS"); do
   log="$WORK/run$run.log"
   : >"$log"

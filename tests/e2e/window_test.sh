@@ -222,6 +222,36 @@ key alt+Return
 sleep 1
 wait_for 10 "the board after full screen" board_shown
 
+step "Ctrl+F12 twice: 4x, said in the title; Ctrl+F11 twice: back to 1; the program saw none of them"
+title_is() { [ "$(xdotool getwindowname "$WID")" = "$1" ]; }
+wait_title() {  # seconds title
+  local end=$((SECONDS + $1))
+  until title_is "$2"; do
+    ((SECONDS > end)) && fail "the title is \"$(xdotool getwindowname "$WID")\", not \"$2\""
+    sleep 0.1
+  done
+}
+key ctrl+F12 ctrl+F12
+wait_title 10 "Tropfmeister — 4×"
+key ctrl+F11 ctrl+F11
+wait_title 10 "Tropfmeister"
+wait_for 10 "the board still there after the speed keys" board_shown
+
+step "Ctrl+PrintScreen: a recording while the drops fall, said in the title and on stderr; again: written"
+key ctrl+Print
+wait_title 10 "Tropfmeister — recording tropfmeister-001.gif"
+sleep 2
+key ctrl+Print
+wait_title 10 "Tropfmeister"
+for _ in $(seq 50); do grep -q "recording saved as .*tropfmeister-001.gif" "$WORK/stderr" && break; sleep 0.1; done
+grep -q "recording saved as .*tropfmeister-001.gif" "$WORK/stderr" || fail "the recording's place was not told on stderr"
+FRAMES=$(identify "$WORK/tropfmeister-001.gif" 2>/dev/null | wc -l)
+CENTIS=$(identify -format '%T\n' "$WORK/tropfmeister-001.gif" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+((FRAMES > 20 && CENTIS >= 150 && CENTIS <= 400)) ||
+  fail "the recording has $FRAMES frames and $CENTIS cs, not some 2 s of falling drops"
+[ "$(identify -format '%W x %H\n' "$WORK/tropfmeister-001.gif" | head -n1)" = "640 x 480" ] ||
+  fail "the recording is not 640 x 480"
+
 step "keys hammered and the window resized: the program goes on"
 xdotool type --delay 2 "qwertzuiopasdfghjklyxcvbnm1234567890,.-#+<"
 key Up Down Left Right F3 F5 shift+F1 ctrl+a alt+x Home End Insert Delete Tab

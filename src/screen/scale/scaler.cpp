@@ -138,18 +138,25 @@ void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
   rowOf_[0] = rowOf_[1] = -1;
 }
 
-// One source row scaled across, kept for the output rows that use it.
-const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* colors, int row) {
+const std::uint32_t* Scaler::Cached(int row) {
   for (int i = 0; i < 2; ++i) {
     if (rowOf_[i] == row) {
       lastSlot_ = i;
-      return rows_[i].data();
+      return rowAt_[i];
     }
   }
+  return nullptr;
+}
+
+// One source row scaled across, into `into` (an output row) or a buffer of
+// the scaler's own, and kept for the output rows that use it.
+const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* colors, int row, std::uint32_t* into) {
+  if (const std::uint32_t* cached = Cached(row)) return cached;
   const int slot = 1 - lastSlot_;  // keeps the row used last
   lastSlot_ = slot;
   rowOf_[slot] = row;
-  std::uint32_t* out = rows_[slot].data();
+  std::uint32_t* out = into != nullptr ? into : rows_[slot].data();
+  rowAt_[slot] = out;
   const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(row) * srcW_;
   const std::size_t n = xs_.size();
   if (xRepeat_ == 2) {
@@ -192,11 +199,17 @@ void Scaler::Scale(const std::uint8_t* src, const std::uint32_t* colors, int src
   for (int y = 0; y < picture.rect.h; ++y) {
     const AxisSample& s = ys_[static_cast<std::size_t>(y)];
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(picture.rect.y + y) * dstPitch + picture.rect.x;
-    const std::uint32_t* a = Row(src, colors, s.first);
     if (s.weight == 0) {
-      std::memcpy(out, a, w * sizeof(std::uint32_t));
+      // A row scaled for the first time goes straight into its output row,
+      // which later rows read it from.
+      if (const std::uint32_t* a = Cached(s.first)) {
+        std::memcpy(out, a, w * sizeof(std::uint32_t));
+      } else {
+        Row(src, colors, s.first, out);
+      }
       continue;
     }
+    const std::uint32_t* a = Row(src, colors, s.first);
     const std::uint32_t* b = Row(src, colors, s.second);
     MixRows(a, b, out, w, s.weight);
   }

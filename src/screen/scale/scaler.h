@@ -21,7 +21,9 @@ class Scaler {
 
  private:
   void Prepare(int srcW, int srcH, const Picture& picture);
-  const std::uint32_t* Row(const std::uint8_t* src, const std::uint32_t* colors, int row);
+  const std::uint32_t* Cached(int row);  // nullptr when not kept
+  const std::uint32_t* Row(const std::uint8_t* src, const std::uint32_t* colors, int row,
+                           std::uint32_t* into = nullptr);
 
   int srcW_ = 0, srcH_ = 0;
   Picture picture_{};
@@ -46,6 +48,7 @@ class Scaler {
   std::vector<std::uint32_t> converted_, seconds_;  // a source row's colours; the second columns' colours
   std::vector<std::uint32_t> rows_[2];
   int rowOf_[2] = {-1, -1};
+  const std::uint32_t* rowAt_[2] = {nullptr, nullptr};  // where each kept row is: rows_ or an output row
   int lastSlot_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "screen/out_file.h"
@@ -14,9 +15,9 @@
 #include "screen/process.h"
 #include "screen/quote.h"
 #include "screen/scale/geometry.h"
-#include "screen/sdl/bare_x.h"
 #include "screen/sdl/quiet_stderr.h"
 #include "screen/sdl/window_icon.h"
+#include "screen/sdl/x11_window.h"
 
 namespace tropf::sdl {
 
@@ -130,6 +131,7 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   windowedW_ = 640 * scale;
   windowedH_ = 480 * scale;
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  UpdateTitle();
   if (options.fullscreen) CoverDisplayOnBareX();
   SetWindowIcon(window_);
   if (path == PresentPath::Renderer) presenter_ = MakeRendererPresenter(window_);
@@ -162,6 +164,7 @@ void SdlHost::UpdateTitle() {
   std::string title = TitleAtSpeed(pace_.speed);
   if (recordFile_ != nullptr) title += " \u2014 recording " + recordName_;
   SDL_SetWindowTitle(window_, title.c_str());
+  SetTitleOnX(window_, title);
 }
 
 // ---- Events ----------------------------------------------------------------
@@ -423,6 +426,24 @@ std::string ShownPath(const std::string& name) {
   return EscapeInput(std::filesystem::absolute(name, ec).string());
 }
 
+// Fills the file made for `name` (a screenshot, a recording), closes it and
+// says on stderr how that went; a file not written whole is removed.
+void WriteAndTell(std::FILE* file, const std::string& name, const char* what,
+                  const std::function<bool(std::FILE*)>& write) {
+  errno = 0;
+  bool ok = write(file);
+  const int error = errno;
+  if (std::fclose(file) != 0) ok = false;
+  const std::string where = ShownPath(name);
+  if (ok) {
+    std::fprintf(stderr, "tropfmeister: %s saved as %s\n", what, where.c_str());
+  } else {
+    std::remove(name.c_str());
+    std::fprintf(stderr, "tropfmeister: could not write the %s %s: %s\n", what, where.c_str(),
+                 std::strerror(error != 0 ? error : EIO));
+  }
+}
+
 }  // namespace
 
 void SdlHost::ToggleRecording() {
@@ -454,19 +475,10 @@ void SdlHost::SampleRecording() {
 void SdlHost::StopRecording() {
   SampleRecording();
   const std::vector<std::uint8_t> bytes = gif_.Finish();
-  errno = 0;
-  bool ok = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), recordFile_) == bytes.size();
-  const int error = errno;
-  if (std::fclose(recordFile_) != 0) ok = false;
+  WriteAndTell(recordFile_, recordName_, "recording", [&](std::FILE* f) {
+    return !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  });
   recordFile_ = nullptr;
-  const std::string where = ShownPath(recordName_);
-  if (ok) {
-    std::fprintf(stderr, "tropfmeister: recording saved as %s\n", where.c_str());
-  } else {
-    std::remove(recordName_.c_str());
-    std::fprintf(stderr, "tropfmeister: could not write the recording %s: %s\n", where.c_str(),
-                 std::strerror(error != 0 ? error : EIO));
-  }
   UpdateTitle();
 }
 
@@ -483,17 +495,7 @@ void SdlHost::Screenshot() {
     std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(), std::strerror(errno));
     return;
   }
-  errno = 0;
-  bool ok = WritePng(file, f);
-  const int error = errno;
-  if (std::fclose(file) != 0) ok = false;
-  if (ok) {
-    std::fprintf(stderr, "tropfmeister: screenshot saved as %s\n", where.c_str());
-  } else {
-    std::remove(name.c_str());
-    std::fprintf(stderr, "tropfmeister: could not write the screenshot %s: %s\n", where.c_str(),
-                 std::strerror(error != 0 ? error : EIO));
-  }
+  WriteAndTell(file, name, "screenshot", [&](std::FILE* out) { return WritePng(out, f); });
 }
 
 }  // namespace tropf::sdl

@@ -1,4 +1,4 @@
-#include "screen/sdl/bare_x.h"
+#include "screen/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -44,6 +44,32 @@ void CoverOnBareX(SDL_Window* window, const SDL_Rect& rect) {
   XMoveResizeWindow(display, x11, rect.x, rect.y, static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
   XRaiseWindow(display, x11);
   XSync(display, False);
+}
+
+void SetTitleOnX(SDL_Window* window, const std::string& utf8) {
+  Display* display = nullptr;
+  Window x11 = 0;
+  if (!X11Of(window, display, x11)) return;
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, x11, netName, utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  std::string latin1;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (length == 1) {
+      latin1 += static_cast<char>(c);
+    } else if (length == 2 && i + 1 < utf8.size() && c <= 0xC3) {
+      latin1 += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+    } else {
+      latin1 += '-';
+    }
+    i += length;
+  }
+  XChangeProperty(display, x11, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+  XFlush(display);
 }
 
 }  // namespace tropf::sdl
