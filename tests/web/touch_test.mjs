@@ -18,6 +18,18 @@ await runSuite('web touch: the program on a phone', async () => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    // Every tone the page starts, with its frequency and length.
+    await page.addInitScript(() => {
+      window.tones = [];
+      const create = AudioContext.prototype.createOscillator;
+      AudioContext.prototype.createOscillator = function () {
+        const osc = create.call(this);
+        const start = osc.start.bind(osc), stop = osc.stop.bind(osc);
+        osc.start = (t) => { osc.startedAt = t; start(t); };
+        osc.stop = (t) => { window.tones.push([osc.frequency.value, t - osc.startedAt, osc.context.state]); stop(t); };
+        return osc;
+      };
+    });
     await page.goto(url + '/');
     await page.waitForFunction(() => window.tropfmeister && window.tropfmeister.machineMs() > 200, null, { timeout: 10000 });
     await page.tap('#canvas');  // the first touch shows the keys where the pointer is not known to be coarse
@@ -45,6 +57,12 @@ await runSuite('web touch: the program on a phone', async () => {
     // A refused line (nothing typed arrived: an empty line is 0) would keep the entry open.
     await page.waitForFunction(() => document.activeElement.id === 'canvas', null, { timeout: 5000 }).catch(() => {});
     check(await page.evaluate(() => document.activeElement.id === 'canvas'), 'the typed 500 and Enter were taken: the entry ends and the canvas has the keys again');
+
+    // The run of 500 drops ends with the beep (a tap has let the page start its sound).
+    await page.waitForFunction(() => window.tones.length > 0, null, { timeout: 10000 }).catch(() => {});
+    const tones = await page.evaluate(() => window.tones);
+    check(tones.length === 1 && tones[0][0] === 800 && Math.abs(tones[0][1] - 0.25) < 0.001 && tones[0][2] === 'running',
+      `the end of the run of 500 beeps once: 800 Hz for a quarter second (${JSON.stringify(tones)})`);
 
     // The screen saver shows its own keys.
     await page.tap('#keys [data-key="F2"]');
