@@ -52,6 +52,35 @@ inline __m128i Mix4(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
   return x;
 }
 
+// Sixteen pixels at a time where the processor has AVX-512 BW.
+[[gnu::target("avx512bw")]] std::size_t MixRowsAvx512(const std::uint32_t* a, const std::uint32_t* b,
+                                                      std::uint32_t* out, std::size_t n, int weight) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i w = _mm512_set1_epi16(static_cast<std::int16_t>(weight));
+  const __m512i v = _mm512_set1_epi16(static_cast<std::int16_t>(256 - weight));
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m512i pa = _mm512_loadu_si512(a + x);
+    const __m512i pb = _mm512_loadu_si512(b + x);
+    const __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(pa, zero), v),
+                                         _mm512_mullo_epi16(_mm512_unpacklo_epi8(pb, zero), w));
+    const __m512i high = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(pa, zero), v),
+                                          _mm512_mullo_epi16(_mm512_unpackhi_epi8(pb, zero), w));
+    const __m512i mixed = _mm512_packus_epi16(_mm512_srli_epi16(low, 8), _mm512_srli_epi16(high, 8));
+    _mm512_storeu_si512(out + x, _mm512_or_si512(mixed, alpha));
+  }
+  return x;
+}
+
+bool HasAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+  }();
+  return has;
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -65,7 +94,8 @@ bool HasAvx2() {
 void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n, int weight) {
   std::size_t x = 0;
 #if defined(TROPF_SCALER_AVX2)
-  if (HasAvx2()) x = MixRowsAvx2(a, b, out, n, weight);
+  if (HasAvx512()) x = MixRowsAvx512(a, b, out, n, weight);
+  if (HasAvx2()) x += MixRowsAvx2(a + x, b + x, out + x, n - x, weight);
 #endif
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi16(static_cast<std::int16_t>(weight));

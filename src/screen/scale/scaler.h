@@ -3,7 +3,8 @@
 // byte), scaled sharp-bilinear into a 32-bit frame buffer such as the window's
 // surface. Each source row is converted and scaled across once, while it is in
 // the cache; the mixes work on whole rows, four pixels at a time where the
-// machine has SSE2, one at a time in plain C++ elsewhere, with the same result.
+// machine has SSE2 (eight or sixteen where the processor has AVX2 or AVX-512),
+// one at a time in plain C++ elsewhere, with the same result.
 #pragma once
 
 #include <cstdint>
