@@ -3,11 +3,13 @@
 // GPU and browser processes show the canvas), beside the pace reached and the
 // time from loading the page to the title screen on the canvas.
 //
-//   node bench/web_cpu.mjs [--site build-web/site] [--seconds 10] [--speed N]
+//   node bench/web_cpu.mjs [--site build-web/site] [--seconds 10] [--speed N] [--height 1036]
 //
 // The stretch is all drops: the drop count is raised to 100000 first, so no
-// end-of-run pause falls into it. The picture is 1280 x 960 (2 x 640 x 480),
-// as in the window's benchmark (paced_cpu --scale 2).
+// end-of-run pause falls into it. The canvas is 1300 x 960 (--height 1036),
+// where the picture is exactly 2 x 640 x 480 as in the window's benchmark
+// (paced_cpu --scale 2), or 1300 x 984 (--height 1060), where the rest of the
+// enlargement is smoothed.
 import { readFileSync, readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
@@ -22,6 +24,7 @@ const { chromium } = require('playwright-core');
 const site = argument('site', join(here, '..', 'build-web', 'site'));
 const seconds = Number(argument('seconds', '10'));
 const speed = argument('speed', '');
+const height = Number(argument('height', '1036'));
 const kTick = 100;  // clock ticks a second of /proc/PID/stat (USER_HZ)
 
 // CPU seconds of a process and all its descendants.
@@ -55,7 +58,7 @@ const { server, url } = await serve(site);
 const browserServer = await chromium.launchServer({ executablePath: process.env.TROPF_CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox'] });
 const root = browserServer.process().pid;
 const browser = await chromium.connect(browserServer.wsEndpoint());
-const page = await browser.newPage({ viewport: { width: 1300, height: 1060 } });
+const page = await browser.newPage({ viewport: { width: 1300, height } });
 await page.goto(url + '/' + (speed ? `?speed=${speed}` : ''));
 await page.waitForFunction(() => window.tropfmeister && window.tropfmeister.firstPictureMs !== null);
 const title = await page.evaluate(() => window.tropfmeister.firstPictureMs);

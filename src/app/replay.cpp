@@ -122,8 +122,7 @@ std::vector<std::uint32_t> AsShown(const FrameView& frame) {
 }
 
 int UsageError(std::ostream& err, const std::string& message) {
-  err << "tropfmeister-replay: " << message << "\n"
-      << "Try 'tropfmeister-replay --help'.\n";
+  err << "tropfmeister-replay: " << message << "; see tropfmeister-replay --help\n";
   return 2;
 }
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tropfmeister: %s\n%s", parsed.error.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "tropfmeister: %s; see tropfmeister --help\n", parsed.error.c_str());
     return 2;
   }
   if (parsed.options.help) {

@@ -27,6 +27,20 @@ inline bool FrameDiffers(const ShownFrame& shown, const FrameView& f) {
   return std::memcmp(f.pixels, shown.pixels.data(), shown.pixels.size()) != 0;
 }
 
+// The first and last rows of the frame that differ from the last picture: the
+// whole frame when its size or palette changed. False when none differs.
+inline bool ChangedRows(const ShownFrame& shown, const FrameView& f, int& first, int& last) {
+  first = 0;
+  last = f.height - 1;
+  if (f.pixels == nullptr || f.width != shown.width || f.height != shown.height) return f.pixels != nullptr;
+  if (std::memcmp(f.palette, shown.palette.data(), sizeof(Rgb) * shown.palette.size()) != 0) return true;
+  const auto row = [&](int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(f.width); };
+  const auto same = [&](int y) { return std::memcmp(f.pixels + row(y), shown.pixels.data() + row(y), row(1)) == 0; };
+  while (first <= last && same(first)) ++first;
+  while (last >= first && same(last)) --last;
+  return first <= last;
+}
+
 // Notes the frame as the last picture.
 inline void NoteShown(ShownFrame& shown, const FrameView& f) {
   if (f.pixels == nullptr) {

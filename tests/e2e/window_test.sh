@@ -292,19 +292,18 @@ wait_for 20 "the title screen in the clamped window" title_shown
 key alt+F4
 wait_exit 10
 
-step "command line: a bad option is named, then the usage; status 2"
+step "command line: a bad option is named in one line; status 2"
 "$BIN" --bogus >"$WORK/out" 2>"$WORK/err"
 STATUS=$?
 [ "$STATUS" = 2 ] || fail "--bogus: status $STATUS, not 2"
-head -n1 "$WORK/err" | grep -q -- "--bogus" || fail "--bogus is not named on the first line"
-grep -q "usage:" "$WORK/err" || fail "no usage after a bad option"
+[ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "--bogus" "$WORK/err" || fail "--bogus is not named in one line: $(cat "$WORK/err")"
 "$BIN" --scale 0 >/dev/null 2>&1
 [ $? = 2 ] || fail "--scale 0 is not refused with status 2"
 for bad in 0 -1 abc 1e9 ""; do
   if [ -n "$bad" ]; then "$BIN" --speed "$bad" >/dev/null 2>"$WORK/err"; else "$BIN" --speed >/dev/null 2>"$WORK/err"; fi
   STATUS=$?
   [ "$STATUS" = 2 ] || fail "--speed '$bad': status $STATUS, not 2"
-  head -n1 "$WORK/err" | grep -q -- "--speed" || fail "--speed '$bad' is not named on the first line"
+  [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q -- "--speed" "$WORK/err" || fail "--speed '$bad' is not said in one line"
 done
 "$BIN" --help >"$WORK/out" 2>&1 && grep -q -- "--square-pixels" "$WORK/out" || fail "--help"
 "$BIN" --version | grep -q '^tropfmeister [0-9]' || fail "--version"

@@ -89,34 +89,6 @@ class OffscreenHost : public ::testing::Test {
   std::optional<SdlHost> host_;
 };
 
-TEST_F(OffscreenHost, PacedProgramNeverRunsAheadOfMachineTime) {
-  Open();
-  int status = -1;
-  double took = 0;
-  status = RunScreenProgram(*host_, [&] {
-    SetScreenMode(12);
-    const auto t0 = std::chrono::steady_clock::now();
-    Work(400);
-    took = Seconds(t0);
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_GE(took, 0.4 - 0.005);
-}
-
-TEST_F(OffscreenHost, AfterAStallTheMachineSkipsAheadInsteadOfRacing) {
-  Open();
-  double took = 0;
-  RunScreenProgram(*host_, [&] {
-    SetScreenMode(12);
-    Work(5);
-    SDL_Delay(500);  // the program is held up; real time runs ahead
-    const auto t0 = std::chrono::steady_clock::now();
-    Work(300);
-    took = Seconds(t0);
-  });
-  EXPECT_GE(took, 0.25);  // racing would have taken the first 0.5 s of work at once
-}
-
 // Real time that passes only while the host waits, by as long as it asks to.
 struct FakeRealTime : RealTime {
   std::int64_t ns = 0;
@@ -129,6 +101,36 @@ struct FakeRealTime : RealTime {
   }
   double Seconds() const { return static_cast<double>(ns) * 1e-9; }
 };
+
+TEST_F(OffscreenHost, PacedProgramNeverRunsAheadOfMachineTime) {
+  FakeRealTime clock;
+  Open({}, &clock);
+  int status = -1;
+  double took = 0;
+  status = RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    const double t0 = clock.Seconds();
+    Work(400);
+    took = clock.Seconds() - t0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(took, 0.4 - 0.005);
+}
+
+TEST_F(OffscreenHost, AfterAStallTheMachineSkipsAheadInsteadOfRacing) {
+  FakeRealTime clock;
+  Open({}, &clock);
+  double took = 0;
+  RunScreenProgram(*host_, [&] {
+    SetScreenMode(12);
+    Work(5);
+    clock.ns += 500'000'000;  // the program is held up; real time runs ahead
+    const double t0 = clock.Seconds();
+    Work(300);
+    took = clock.Seconds() - t0;
+  });
+  EXPECT_GE(took, 0.3 - 0.005);  // racing would have taken the first 0.5 s of work at once
+}
 
 TEST_F(OffscreenHost, AtAnySpeedTheMachineTimePassesAtThatMultipleOfRealTime) {
   for (const double speed : {0.25, 1.0, 4.0, 100.0}) {

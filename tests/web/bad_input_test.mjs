@@ -5,7 +5,7 @@
 // freezes, nothing is logged as an error.
 //
 //   node bad_input_test.mjs --site build-web/site
-import { argument, check, launch, loadPlaywright, openPage, runSuite, serve, sleep } from './harness.mjs';
+import { argument, canvasPixels, check, launch, loadPlaywright, openPage, runSuite, serve, sleep } from './harness.mjs';
 
 const site = argument('site', 'build-web/site');
 const playwright = await loadPlaywright(site);
@@ -88,6 +88,17 @@ await runSuite('web bad input: the pace recovers, the page stays alive', async (
     await sleep(200);
     const held = await paceOver(page, 600);
     const pressed = await page.evaluate(() => document.getElementById('pause').getAttribute('aria-pressed'));
+    // The picture as the changed rows drew it, frame by frame, is the picture drawn whole.
+    const size = page.viewportSize();
+    const byRows = await canvasPixels(page);
+    await page.setViewportSize({ width: size.width + 1, height: size.height });
+    await sleep(150);
+    await page.setViewportSize(size);
+    await sleep(150);
+    const whole = await canvasPixels(page);
+    let differ = byRows.rgba.length === whole.rgba.length ? 0 : -1;
+    for (let i = 0; differ >= 0 && i < whole.rgba.length; i += 4) if (whole.rgba.readUInt32LE(i) !== byRows.rgba.readUInt32LE(i)) differ++;
+    check(differ === 0, `the picture drawn row band by row band equals the picture drawn whole (${differ} pixels differ, canvas ${whole.width} x ${whole.height})`);
     await page.keyboard.press('q');
     pace = await paceOver(page, 700);
     check(held === 0 && pressed === 'true' && steady(pace), `Pause holds the program (${held.toFixed(2)}), a key lets it go on (${pace.toFixed(2)})`);

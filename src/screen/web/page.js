@@ -68,22 +68,27 @@
         timer = setTimeout(wake, ms);
       }
     },
-    present: (ptr, w, h, mode) => {
+    present: (ptr, w, h, mode, first, last) => {
       page.mode = mode;
       $('saver-keys').hidden = mode !== 7;
       if (w === 0) {
         page.pageW = page.pageH = 0;
-      } else {
-        if (pageCanvas.width !== w || pageCanvas.height !== h) {
-          pageCanvas.width = w;
-          pageCanvas.height = h;
-        }
-        pageCtx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
-        page.pageW = w;
-        page.pageH = h;
-        if (window.tropfmeister.firstPictureMs === null) window.tropfmeister.firstPictureMs = performance.now();
+        draw();
+        return;
       }
-      draw();
+      const resized = pageCanvas.width !== w || pageCanvas.height !== h;
+      if (resized) {
+        pageCanvas.width = w;
+        pageCanvas.height = h;
+      }
+      const whole = resized || page.pageW !== w || (first === 0 && last === h - 1);
+      const rows = whole ? [0, h - 1] : [first, last];
+      const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
+      pageCtx.putImageData(image, 0, 0, 0, rows[0], w, rows[1] - rows[0] + 1);
+      page.pageW = w;
+      page.pageH = h;
+      if (window.tropfmeister.firstPictureMs === null) window.tropfmeister.firstPictureMs = performance.now();
+      draw(whole ? null : rows);
     },
     beep: () => {
       const a = page.audio;
@@ -147,29 +152,56 @@
     return { x: v[0], y: v[1], w: v[2], h: v[3], fx: v[4], fy: v[5] };
   }
 
-  function draw() {
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    if (page.pageW === 0 || canvas.width === 0 || canvas.height === 0) return;
-    const p = place(canvas.width, canvas.height);
-    if (p.w <= 0 || p.h <= 0) return;
+  // Draws the page into its place: all of it with the black around it, or
+  // only the rows first..last of the page (rows = [first, last]) where the
+  // picture stands where it stood.
+  let drawnFor = '';
+
+  function draw(rows) {
+    const p = page.pageW === 0 || canvas.width === 0 ? null : place(canvas.width, canvas.height);
+    const where = p ? [canvas.width, canvas.height, page.pageW, page.pageH, p.x, p.y, p.w, p.h].join() : '';
+    const whole = !rows || where !== drawnFor;
+    if (whole) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      drawnFor = where;
+    }
+    if (!p || p.w <= 0 || p.h <= 0) return;
+    const [first, last] = whole ? [0, page.pageH - 1] : rows;
     const bigW = page.pageW * p.fx;
     const bigH = page.pageH * p.fy;
+    ctx.save();
+    if (!whole) {
+      // The canvas rows those page rows reach, with one page row more on each
+      // side for the smoothing: the same pixels as a whole picture there.
+      const top = Math.max(p.y, p.y + Math.floor(((first - 1) * p.h) / page.pageH));
+      const bottom = Math.min(p.y + p.h, p.y + Math.ceil(((last + 2) * p.h) / page.pageH));
+      ctx.beginPath();
+      ctx.rect(p.x, top, p.w, bottom - top);
+      ctx.clip();
+    }
     if (bigW === p.w && bigH === p.h) {
       ctx.imageSmoothingEnabled = false;
       ctx.drawImage(pageCanvas, 0, 0, page.pageW, page.pageH, p.x, p.y, p.w, p.h);
-      return;
+    } else {
+      // Enlarged by the whole factors without smoothing; only the rest is smoothed.
+      if (bigCanvas.width !== bigW || bigCanvas.height !== bigH) {
+        bigCanvas.width = bigW;
+        bigCanvas.height = bigH;
+      }
+      bigCtx.imageSmoothingEnabled = false;
+      const n = last - first + 1;
+      bigCtx.drawImage(pageCanvas, 0, first, page.pageW, n, 0, first * p.fy, bigW, n * p.fy);
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'low';
+      // Only the enlarged rows around the change are read (two more on each
+      // side, beyond the clip), on the whole picture's scale: the same pixels.
+      const from = Math.max(0, (first - 2) * p.fy);
+      const to = Math.min(bigH, (last + 3) * p.fy);
+      const scale = p.h / bigH;
+      ctx.drawImage(bigCanvas, 0, from, bigW, to - from, p.x, p.y + from * scale, p.w, (to - from) * scale);
     }
-    // Enlarged by the whole factors without smoothing; only the rest is smoothed.
-    if (bigCanvas.width !== bigW || bigCanvas.height !== bigH) {
-      bigCanvas.width = bigW;
-      bigCanvas.height = bigH;
-    }
-    bigCtx.imageSmoothingEnabled = false;
-    bigCtx.drawImage(pageCanvas, 0, 0, page.pageW, page.pageH, 0, 0, bigW, bigH);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'low';
-    ctx.drawImage(bigCanvas, 0, 0, bigW, bigH, p.x, p.y, p.w, p.h);
+    ctx.restore();
   }
 
   function fitCanvas(deviceW, deviceH) {

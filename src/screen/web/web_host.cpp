@@ -24,8 +24,10 @@ EM_JS(double, TropfNowMs, (), { return Module.tropfPage.now(); })
 EM_JS(double, TropfTimeOfDayCentis, (double offsetMs), { return Module.tropfPage.timeOfDayCentis(offsetMs); })
 EM_JS(void, TropfSpeed, (const char* title), { Module.tropfPage.speed(UTF8ToString(title)); })
 EM_JS(int, TropfPageHidden, (), { return document.hidden ? 1 : 0; })
-EM_JS(void, TropfPresent, (const std::uint8_t* rgba, int width, int height, int mode),
-      { Module.tropfPage.present(rgba, width, height, mode); })
+// The page's RGBA pixels; only rows first..last changed since the last call
+// (all of them after a change of size or palette, or when redrawn).
+EM_JS(void, TropfPresent, (const std::uint8_t* rgba, int width, int height, int mode, int first, int last),
+      { Module.tropfPage.present(rgba, width, height, mode, first, last); })
 EM_JS(void, TropfBeep, (), { Module.tropfPage.beep(); })
 EM_JS(void, TropfLineEntry, (int on), { Module.tropfPage.lineEntry(!!on); })
 EM_JS(void, TropfPaused, (int on), { Module.tropfPage.paused(!!on); })
@@ -221,19 +223,30 @@ const std::vector<std::uint8_t>& WebHost::CurrentRgba(int& width, int& height) {
   const FrameView f = VisibleFrame();
   width = f.pixels != nullptr ? f.width : 0;
   height = f.pixels != nullptr ? f.height : 0;
-  rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  if (f.pixels != nullptr) ConvertPageRgba(f, rgba_.data());
-  return rgba_;
+  shotRgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (f.pixels != nullptr) ConvertPageRgba(f, shotRgba_.data());
+  return shotRgba_;
 }
 
 void WebHost::Draw() {
-  int width = 0, height = 0;
-  const std::vector<std::uint8_t>& rgba = CurrentRgba(width, height);
   const FrameView f = VisibleFrame();
-  if (f.pixels != nullptr) {
-    TropfPresent(rgba.data(), width, height, f.mode);
+  if (f.pixels == nullptr) {
+    TropfPresent(nullptr, 0, 0, f.mode, 0, -1);
   } else {
-    TropfPresent(nullptr, 0, 0, f.mode);
+    // Only the rows that changed are converted and drawn again: the browser's
+    // cost of a picture grows with the area it paints.
+    int first = 0, last = f.height - 1;
+    if (!ChangedRows(shown_, f, first, last) || forceDraw_) {
+      first = 0;
+      last = f.height - 1;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(f.width);
+    rgba_.resize(pitch * static_cast<std::size_t>(f.height) * 4);
+    FrameView band = f;
+    band.pixels = f.pixels + static_cast<std::size_t>(first) * pitch;
+    band.height = last - first + 1;
+    ConvertPageRgba(band, rgba_.data() + static_cast<std::size_t>(first) * pitch * 4);
+    TropfPresent(rgba_.data(), f.width, f.height, f.mode, first, last);
   }
   NoteShown(shown_, f);
   forceDraw_ = false;

@@ -85,7 +85,8 @@ class WebHost : public Host, private BrowserKeySink {
   bool pauseRequested_ = false;
   bool forceDraw_ = true;
 
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint8_t> rgba_;      // the page as last presented, converted
+  std::vector<std::uint8_t> shotRgba_;  // the page at the last screenshot
   ShownFrame shown_;
 };
 
