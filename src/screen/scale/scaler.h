@@ -4,7 +4,9 @@
 // surface. Each source row is converted and scaled across once, while it is in
 // the cache; the mixes work on whole rows, four pixels at a time where the
 // machine has SSE2 (eight or sixteen where the processor has AVX2 or AVX-512),
-// one at a time in plain C++ elsewhere, with the same result.
+// one at a time in plain C++ elsewhere, with the same result. Where the
+// processor has AVX-512, a row with mixed columns is also scaled across
+// sixteen output columns at a time.
 #pragma once
 
 #include <cstdint>
