@@ -132,6 +132,37 @@ TEST_F(OffscreenHost, AfterAStallTheMachineSkipsAheadInsteadOfRacing) {
   EXPECT_GE(took, 0.3 - 0.005);  // racing would have taken the first 0.5 s of work at once
 }
 
+// The pace starts with the host: the time its own start-up takes (the
+// display, the window, the first picture) passes while the first machine time
+// is charged, not before it.
+TEST_F(OffscreenHost, TheHostsStartUpPassesWhileTheFirstMachineTimeIsCharged) {
+  // Real time that jumps once while the host starts: after its first reading.
+  struct SlowStart : FakeRealTime {
+    std::int64_t startUpNs = 0;
+    int readings = 0;
+    std::int64_t NowNs() override {
+      if (readings++ == 1) ns += startUpNs;
+      return ns;
+    }
+  };
+  for (const std::int64_t startUpMs : {0, 20, 100}) {
+    SCOPED_TRACE(testing::Message() << startUpMs << " ms of start-up");
+    SlowStart clock;
+    clock.startUpNs = startUpMs * 1'000'000;
+    Open({}, &clock);
+    ASSERT_EQ(clock.ns, clock.startUpNs);
+    std::int64_t machineNs = 0;
+    RunScreenProgram(*host_, [&] {
+      SetScreenMode(12);
+      Work(40);
+      machineNs = MachineNs();
+    });
+    ASSERT_GT(machineNs, 40'000'000);
+    EXPECT_NEAR(clock.Seconds(), static_cast<double>(std::max(clock.startUpNs, machineNs)) * 1e-9, 0.004);
+    host_.reset();
+  }
+}
+
 TEST_F(OffscreenHost, AtAnySpeedTheMachineTimePassesAtThatMultipleOfRealTime) {
   for (const double speed : {0.25, 1.0, 4.0, 100.0}) {
     SCOPED_TRACE(speed);

@@ -73,6 +73,41 @@ inline __m128i Mix4(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
   return x;
 }
 
+// Blocks of sixteen output columns of one source row (see Scaler): returns the
+// columns written.
+[[gnu::target("avx512bw")]] std::size_t ScaleBlocksAvx512(const std::uint32_t* c, const std::int32_t* base,
+                                                          const std::uint8_t* index, const std::uint32_t* weight,
+                                                          std::size_t blocks, std::uint32_t* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i whole = _mm512_set1_epi16(256);
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  // Zero-masked forms with every lane kept: the same instructions, without
+  // the unset first operand of the plain forms' definitions.
+  constexpr __mmask16 kAll = 0xFFFF;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const __m512i i =
+        _mm512_maskz_cvtepu8_epi32(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + 16 * k)));
+    const __m512i pa = _mm512_maskz_permutexvar_epi32(kAll, i, _mm512_loadu_si512(c + base[k]));
+    const __m512i w = _mm512_loadu_si512(weight + 16 * k);
+    if (_mm512_test_epi32_mask(w, w) == 0) {
+      _mm512_storeu_si512(out + 16 * k, pa);
+      continue;
+    }
+    const __m512i pb = _mm512_maskz_permutexvar_epi32(kAll, i, _mm512_loadu_si512(c + base[k] + 1));
+    const __m512i wLow = _mm512_maskz_unpacklo_epi32(kAll, w, w);
+    const __m512i wHigh = _mm512_maskz_unpackhi_epi32(kAll, w, w);
+    const __m512i low =
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(pa, zero), _mm512_sub_epi16(whole, wLow)),
+                         _mm512_mullo_epi16(_mm512_unpacklo_epi8(pb, zero), wLow));
+    const __m512i high =
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(pa, zero), _mm512_sub_epi16(whole, wHigh)),
+                         _mm512_mullo_epi16(_mm512_unpackhi_epi8(pb, zero), wHigh));
+    const __m512i mixed = _mm512_packus_epi16(_mm512_srli_epi16(low, 8), _mm512_srli_epi16(high, 8));
+    _mm512_storeu_si512(out + 16 * k, _mm512_or_si512(mixed, alpha));
+  }
+  return 16 * blocks;
+}
+
 bool HasAvx512() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -162,7 +197,29 @@ void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
     entryX_[d] = static_cast<std::int32_t>(block * srcColumns) + xs_[d].first;
   }
   table_.assign((1 + weightsX_.size()) * srcColumns, 0);
-  converted_.assign(srcColumns, 0);
+  converted_.assign(srcColumns + 32, 0);  // room for a block's whole loads past the row's end
+  blocksX_ = 0;
+#if defined(TROPF_SCALER_AVX2)
+  if (!xWhole_ && HasAvx512()) {
+    // Mixed columns with their next one only, sixteen outputs within sixteen sources.
+    bool fits = true;
+    const std::size_t blocks = n / 16;
+    blockBase_.assign(blocks, 0);
+    blockIndex_.assign(16 * blocks, 0);
+    blockWeight_.assign(16 * blocks, 0);
+    for (std::size_t k = 0; k < blocks && fits; ++k) {
+      const int base = xs_[16 * k].first;
+      blockBase_[k] = base;
+      for (std::size_t j = 0; j < 16; ++j) {
+        const AxisSample& s = xs_[16 * k + j];
+        fits = fits && s.first - base < 16 && (s.weight == 0 || s.second == s.first + 1);
+        blockIndex_[16 * k + j] = static_cast<std::uint8_t>(s.first - base);
+        blockWeight_[16 * k + j] = static_cast<std::uint32_t>(s.weight) * 0x10001u;
+      }
+    }
+    if (fits) blocksX_ = blocks;
+  }
+#endif
   seconds_.assign(n, 0);
   for (auto& r : rows_) r.assign(n, 0);
   rowOf_[0] = rowOf_[1] = -1;
@@ -189,6 +246,18 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
   rowAt_[slot] = out;
   const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(row) * srcW_;
   const std::size_t n = xs_.size();
+#if defined(TROPF_SCALER_AVX2)
+  if (blocksX_ > 0) {
+    std::uint32_t* c = converted_.data();
+    for (int x = 0; x < srcW_; ++x) c[x] = colors[in[x]];
+    std::size_t d = ScaleBlocksAvx512(c, blockBase_.data(), blockIndex_.data(), blockWeight_.data(), blocksX_, out);
+    for (; d < n; ++d) {
+      const AxisSample& s = xs_[d];
+      out[d] = s.weight == 0 ? c[s.first] : MixPixels(c[s.first], c[s.second], s.weight);
+    }
+    return out;
+  }
+#endif
   if (xRepeat_ == 2) {
     for (int x = 0; x < srcW_; ++x) out[2 * x] = out[2 * x + 1] = colors[in[x]];
   } else if (xRepeat_ > 0) {

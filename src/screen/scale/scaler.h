@@ -47,6 +47,14 @@ class Scaler {
   std::vector<std::int32_t> entryX_;
   std::vector<std::uint32_t> table_;
   std::vector<std::uint32_t> converted_, seconds_;  // a source row's colours; the second columns' colours
+  // Where the processor has AVX-512: the output columns in blocks of sixteen,
+  // each taken from the sixteen source columns from its base by one permute
+  // (index within the block) and mixed with the next column by its weight
+  // (twice in 32 bits); blocksX_ 0 where a block would span more.
+  std::vector<std::int32_t> blockBase_;
+  std::vector<std::uint8_t> blockIndex_;
+  std::vector<std::uint32_t> blockWeight_;
+  std::size_t blocksX_ = 0;
   std::vector<std::uint32_t> rows_[2];
   int rowOf_[2] = {-1, -1};
   const std::uint32_t* rowAt_[2] = {nullptr, nullptr};  // where each kept row is: rows_ or an output row

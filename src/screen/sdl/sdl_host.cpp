@@ -139,7 +139,8 @@ SdlHost::SdlHost(const Options& options, RealTime* realTime) : options_(options)
   SDL_StartTextInput();
   beeper_ = std::make_unique<Beeper>();
   Draw();
-  Rebase();
+  // The pace started with the host: its own start-up (the display, the window,
+  // the first picture) runs while the emulated PC's first mode set is charged.
 }
 
 SdlHost::~SdlHost() {
