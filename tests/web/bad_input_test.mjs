@@ -20,7 +20,9 @@ async function paceOver(page, ms) {
   return (await programMs(page) - a) / (Date.now() - t);
 }
 
-const steady = (pace) => pace > 0.75 && pace < 1.3;
+// About one program second a second. A race to catch up after a stall of a
+// second or more shows as 2 or more; a loaded machine may lag behind a little.
+const steady = (pace) => pace > 0.5 && pace < 1.5;
 
 // A fresh run (Space), waited for until its drops fall: the measurements then
 // fall within the run's 8 s of drops, never into one of the program's own
