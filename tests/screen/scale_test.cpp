@@ -195,6 +195,57 @@ TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
   }
 }
 
+// A page changed only in some rows: scaling just those rows over the last
+// picture gives the whole new picture, and the rows said to be written are
+// the only ones that differ from the last picture.
+TEST(SharpBilinear, ScalingOnlyTheChangedRowsGivesTheWholeNewPicture) {
+  std::uint32_t seed = 777;
+  const auto random = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::uint32_t colors[256];
+  for (std::uint32_t& c : colors) c = 0xFF000000u | (random() & 0xFFFFFFu);
+  const struct {
+    int outW, outH, pageW, pageH;
+  } sizes[] = {{1600, 1200, 640, 480}, {1280, 960, 640, 480}, {1000, 750, 320, 200}, {1920, 1080, 320, 200}};
+  Scaler scaler;
+  for (const auto& z : sizes) {
+    const int h = z.pageH;
+    const std::pair<int, int> ranges[] = {{0, 0}, {h - 1, h - 1}, {h / 2, h / 2}, {7, 40}, {1, h - 2}, {0, h - 1}};
+    for (const auto& [first, last] : ranges) {
+      SCOPED_TRACE(testing::Message() << z.outW << "x" << z.outH << " page " << z.pageW << "x" << h << " rows " << first
+                                      << ".." << last);
+      std::vector<std::uint8_t> before(static_cast<std::size_t>(z.pageW * h));
+      for (std::uint8_t& px : before) px = static_cast<std::uint8_t>(random());
+      std::vector<std::uint8_t> after = before;
+      for (int y = first; y <= last; ++y) {
+        for (int x = 0; x < z.pageW; ++x) after[static_cast<std::size_t>(y * z.pageW + x)] ^= 0x55;
+      }
+      const Picture picture = PlacePicture(z.outW, z.outH, z.pageW, h, false);
+      const auto size = static_cast<std::size_t>(z.outW * z.outH);
+      std::vector<std::uint32_t> got(size, 0x12345678u), old(size, 0x12345678u), want(size, 0x12345678u);
+      scaler.Scale(before.data(), colors, z.pageW, h, picture, got.data(), z.outW);
+      test::ScaleOracle(before.data(), colors, z.pageW, h, picture, old.data(), z.outW);
+      const Scaler::Rows rows =
+          scaler.ScaleRows(after.data(), colors, z.pageW, h, picture, got.data(), z.outW, first, last);
+      test::ScaleOracle(after.data(), colors, z.pageW, h, picture, want.data(), z.outW);
+      ASSERT_TRUE(got == want);
+      ASSERT_LE(rows.first, rows.last);
+      for (int y = 0; y < picture.rect.h; ++y) {
+        const auto at = static_cast<std::size_t>((picture.rect.y + y) * z.outW);
+        const bool differs = !std::equal(old.begin() + static_cast<std::ptrdiff_t>(at),
+                                         old.begin() + static_cast<std::ptrdiff_t>(at) + z.outW,
+                                         want.begin() + static_cast<std::ptrdiff_t>(at));
+        if (differs) {
+          EXPECT_GE(y, rows.first);
+          EXPECT_LE(y, rows.last);
+        }
+      }
+    }
+  }
+}
+
 TEST(WindowSize, LargestWholeMultipleThatFitsTheDesktop) {
   const struct {
     int w, h, scale;

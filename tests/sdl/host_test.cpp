@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "screen/charges.h"
+#include "screen/convert.h"
 #include "screen/keys.h"
+#include "screen/scale/geometry.h"
 #include "screen/screen.h"
 #include "screen/sdl/sdl_host.h"
 #include "support/gif_reader.h"
+#include "support/scaler_oracle.h"
 
 namespace tropf::sdl {
 namespace {
@@ -159,6 +162,57 @@ TEST_F(OffscreenHost, TheHostsStartUpPassesWhileTheFirstMachineTimeIsCharged) {
     });
     ASSERT_GT(machineNs, 40'000'000);
     EXPECT_NEAR(clock.Seconds(), static_cast<double>(std::max(clock.startUpNs, machineNs)) * 1e-9, 0.004);
+    host_.reset();
+  }
+}
+
+// The window's surface redraws only the page's rows that changed since the
+// last picture: after pictures of pages changed in scattered rows (the first,
+// the last, a few in between) and in the palette, it shows what scaling the
+// whole page shows.
+TEST_F(OffscreenHost, TheWindowShowsTheWholePageAfterPicturesOfChangedRows) {
+  for (const int mode : {12, 13}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    Open();
+    SDL_SetWindowSize(host_->Window(), 1000, 750);  // mixed rows and columns
+    std::uint32_t seed = 99;
+    const auto random = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<std::uint8_t>(seed >> 24);
+    };
+    RunScreenProgram(*host_, [&] {
+      SetScreenMode(mode);
+      const int w = screenState.width, h = screenState.height;
+      std::uint8_t* page = screenState.Page(0);
+      for (int i = 0; i < w * h; ++i) page[i] = static_cast<std::uint8_t>(random() % 16);
+      host_->PresentNow();
+      const std::vector<std::vector<int>> changes = {{0}, {h - 1}, {1, 2, 3, h / 2, h / 2 + 2}, {}, {5, h - 2}};
+      for (const auto& rows : changes) {
+        for (const int y : rows) {
+          for (int x = random() % 7; x < w; x += 1 + random() % 50) page[y * w + x] = random() % 16;
+        }
+        if (rows.empty()) SetDacColor(3, 63, 0, 31);
+        host_->PresentNow();
+        SDL_Surface* surface = SDL_GetWindowSurface(host_->Window());
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        const FrameView f = VisibleFrame();
+        std::uint32_t colors[256];
+        for (int i = 0; i < 256; ++i) colors[i] = PackColor(f.palette[i]);
+        const Picture picture = PlacePicture(surface->w, surface->h, f.width, f.height, false);
+        const int pitch = surface->pitch / 4;
+        std::vector<std::uint32_t> want(static_cast<std::size_t>(pitch * surface->h), 0u);
+        test::ScaleOracle(f.pixels, colors, f.width, f.height, picture, want.data(), pitch);
+        const auto* shown = static_cast<const std::uint32_t*>(surface->pixels);
+        int wrong = 0;
+        for (int y = picture.rect.y; y < picture.rect.y + picture.rect.h; ++y) {
+          for (int x = picture.rect.x; x < picture.rect.x + picture.rect.w; ++x) {
+            wrong += (shown[y * pitch + x] | 0xFF000000u) != want[static_cast<std::size_t>(y * pitch + x)];
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      }
+    });
     host_.reset();
   }
 }

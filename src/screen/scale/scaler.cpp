@@ -291,12 +291,22 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
 
 void Scaler::Scale(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH, const Picture& picture,
                    std::uint32_t* dst, int dstPitch) {
-  if (picture.rect.w <= 0 || picture.rect.h <= 0 || srcW <= 0 || srcH <= 0) return;
+  ScaleRows(src, colors, srcW, srcH, picture, dst, dstPitch, 0, srcH - 1);
+}
+
+Scaler::Rows Scaler::ScaleRows(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH,
+                               const Picture& picture, std::uint32_t* dst, int dstPitch, int firstRow, int lastRow) {
+  Rows written;
+  if (picture.rect.w <= 0 || picture.rect.h <= 0 || srcW <= 0 || srcH <= 0) return written;
   Prepare(srcW, srcH, picture);
   rowOf_[0] = rowOf_[1] = -1;  // the page has changed since the last call
   const auto w = static_cast<std::size_t>(picture.rect.w);
   for (int y = 0; y < picture.rect.h; ++y) {
     const AxisSample& s = ys_[static_cast<std::size_t>(y)];
+    if (s.first > lastRow) break;  // the source rows only go down the picture
+    if ((s.weight == 0 ? s.first : s.second) < firstRow) continue;
+    if (written.first > written.last) written.first = y;
+    written.last = y;
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(picture.rect.y + y) * dstPitch + picture.rect.x;
     if (s.weight == 0) {
       // A row scaled for the first time goes straight into its output row,
@@ -312,6 +322,7 @@ void Scaler::Scale(const std::uint8_t* src, const std::uint32_t* colors, int src
     const std::uint32_t* b = Row(src, colors, s.second);
     MixRows(a, b, out, w, s.weight);
   }
+  return written;
 }
 
 }  // namespace tropf

@@ -21,6 +21,15 @@ class Scaler {
   // Writes the picture's rectangle of dst (pitch in pixels); leaves the rest alone.
   void Scale(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH, const Picture& picture,
              std::uint32_t* dst, int dstPitch);
+  // Only the output rows that show source rows firstRow..lastRow, for a page
+  // that changed only there since dst was scaled from it: the picture's other
+  // rows are already right. Returns the output rows written (relative to the
+  // picture's top; none when first > last).
+  struct Rows {
+    int first = 0, last = -1;
+  };
+  Rows ScaleRows(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH, const Picture& picture,
+                 std::uint32_t* dst, int dstPitch, int firstRow, int lastRow);
 
  private:
   void Prepare(int srcW, int srcH, const Picture& picture);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen/convert.h"
+#include "screen/shown_frame.h"
 
 namespace tropf::sdl {
 
@@ -25,14 +26,41 @@ class SurfacePresenter : public Presenter {
     const Picture picture =
         hasPage ? PlacePicture(surface->w, surface->h, frame.width, frame.height, squarePixels) : Picture{};
     const bool fresh = !valid_ || surface != surface_ || surface->w != w_ || surface->h != h_ || !(picture == picture_);
+    bool partial = false;  // updates_ has the rectangles written
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (fresh) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (hasPage && picture.rect.w > 0) {
       for (std::size_t i = 0; i < colors_.size(); ++i) colors_[i] = PackColor(frame.palette[i]);
       const Uint32 f = surface->format->format;
       if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
-        scaler_.Scale(frame.pixels, colors_.data(), frame.width, frame.height, picture,
-                      static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
+        // Over the last picture, only the runs of the page's rows that changed
+        // since (all of them when the size or the palette changed).
+        auto* out = static_cast<std::uint32_t*>(surface->pixels);
+        const auto rowBytes = static_cast<std::size_t>(frame.width);
+        const bool whole = fresh || last_.width != frame.width || last_.height != frame.height ||
+                           std::memcmp(frame.palette, last_.palette.data(), sizeof(Rgb) * last_.palette.size()) != 0;
+        updates_.clear();
+        for (int y = 0; y < frame.height;) {
+          const auto same = [&](int row) {
+            const std::size_t at = static_cast<std::size_t>(row) * rowBytes;
+            return !whole && std::memcmp(frame.pixels + at, last_.pixels.data() + at, rowBytes) == 0;
+          };
+          if (same(y)) {
+            ++y;
+            continue;
+          }
+          int end = y + 1;
+          while (end < frame.height && !same(end)) ++end;
+          const Scaler::Rows rows = scaler_.ScaleRows(frame.pixels, colors_.data(), frame.width, frame.height, picture,
+                                                      out, surface->pitch / 4, y, end - 1);
+          if (rows.first <= rows.last) {
+            updates_.push_back(
+                {picture.rect.x, picture.rect.y + rows.first, picture.rect.w, rows.last - rows.first + 1});
+          }
+          y = end;
+        }
+        partial = !updates_.empty();
+        NoteShown(last_, frame);
       } else {
         // Another pixel format: scale into a buffer of our own and let SDL convert.
         Picture local = picture;
@@ -49,8 +77,12 @@ class SurfacePresenter : public Presenter {
     if (fresh || picture.rect.w <= 0) {
       SDL_UpdateWindowSurface(window_);
     } else {
-      const SDL_Rect r{picture.rect.x, picture.rect.y, picture.rect.w, picture.rect.h};
-      SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+      const SDL_Rect all{picture.rect.x, picture.rect.y, picture.rect.w, picture.rect.h};
+      if (partial) {
+        SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(updates_.size()));
+      } else {
+        SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+      }
     }
     surface_ = surface;
     w_ = surface->w;
@@ -69,8 +101,10 @@ class SurfacePresenter : public Presenter {
   Picture picture_{};
   bool valid_ = false;
   Scaler scaler_;
+  ShownFrame last_;  // the page as the surface shows it
   std::array<std::uint32_t, 256> colors_{};
   std::vector<std::uint32_t> scaled_;
+  std::vector<SDL_Rect> updates_;
 };
 
 class RendererPresenter : public Presenter {
