@@ -4,6 +4,8 @@
 // Each Present case also counts the CPU time of all the process's threads per
 // present (cpu_ms_per_present), a renderer's worker threads included.
 //
+//   (the Present cases change one pixel of the page each time: the surface
+//   path scales only the changed rows, ScaleOnly always the whole page)
 //   Present/surface/12   mode 12 (640 x 480, a whole factor of 2)
 //   Present/surface/13   mode 13 (320 x 200: 4 across, 4.8 down)
 //   Present/renderer/12  the same through SDL's renderer (on this machine
