@@ -150,10 +150,25 @@ TEST(SharpBilinear, ScalerMixesByUnequalWeightsEachWay) {
   }
 }
 
+// The instruction levels this processor has, each a scaler of its own.
+std::vector<ScalerLevel> LevelsHere() {
+  std::vector<ScalerLevel> levels;
+  for (const ScalerLevel l : {ScalerLevel::kPlain, ScalerLevel::kSse2, ScalerLevel::kAvx2, ScalerLevel::kAvx512}) {
+    if (l <= MachineScalerLevel()) levels.push_back(l);
+  }
+  return levels;
+}
+
+TEST(SharpBilinear, AScalerTakesTheLevelAskedForOrTheWidestThereIs) {
+  EXPECT_EQ(Scaler(ScalerLevel::kPlain).Level(), ScalerLevel::kPlain);
+  EXPECT_EQ(Scaler().Level(), MachineScalerLevel());
+  for (const ScalerLevel l : LevelsHere()) EXPECT_EQ(Scaler(l).Level(), l);
+}
+
 // Every window size from 640 x 480 to 1920 x 1440 in steps, both page sizes,
-// both pixel shapes, one scaler for all of them (as a window being resized):
-// the same pixels as the pixel-by-pixel scaling, and nothing outside the
-// picture touched.
+// both pixel shapes, one scaler for all of them (as a window being resized),
+// at every instruction level the processor has: the same pixels as the
+// pixel-by-pixel scaling, and nothing outside the picture touched.
 TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
   std::uint32_t seed = 12345;
   const auto random = [&seed] {
@@ -178,18 +193,21 @@ TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
     for (int h = 480; h <= 1440; h += 160) sizes.emplace_back(w, h);
   }
   sizes.emplace_back(1600, 1200);
-  Scaler scaler;
-  std::vector<std::uint32_t> got, want;
-  for (const auto& [outW, outH] : sizes) {
-    for (const Page& page : pages) {
-      for (const bool square : {false, true}) {
-        const Picture picture = PlacePicture(outW, outH, page.w, page.h, square);
-        got.assign(static_cast<std::size_t>(outW * outH), 0x12345678u);
-        want = got;
-        scaler.Scale(page.pixels.data(), colors, page.w, page.h, picture, got.data(), outW);
-        test::ScaleOracle(page.pixels.data(), colors, page.w, page.h, picture, want.data(), outW);
-        ASSERT_TRUE(got == want) << outW << "x" << outH << " page " << page.w << "x" << page.h
-                                 << (square ? " square" : "");
+  for (const ScalerLevel level : LevelsHere()) {
+    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+    Scaler scaler(level);
+    std::vector<std::uint32_t> got, want;
+    for (const auto& [outW, outH] : sizes) {
+      for (const Page& page : pages) {
+        for (const bool square : {false, true}) {
+          const Picture picture = PlacePicture(outW, outH, page.w, page.h, square);
+          got.assign(static_cast<std::size_t>(outW * outH), 0x12345678u);
+          want = got;
+          scaler.Scale(page.pixels.data(), colors, page.w, page.h, picture, got.data(), outW);
+          test::ScaleOracle(page.pixels.data(), colors, page.w, page.h, picture, want.data(), outW);
+          ASSERT_TRUE(got == want) << outW << "x" << outH << " page " << page.w << "x" << page.h
+                                   << (square ? " square" : "");
+        }
       }
     }
   }
@@ -209,37 +227,40 @@ TEST(SharpBilinear, ScalingOnlyTheChangedRowsGivesTheWholeNewPicture) {
   const struct {
     int outW, outH, pageW, pageH;
   } sizes[] = {{1600, 1200, 640, 480}, {1280, 960, 640, 480}, {1000, 750, 320, 200}, {1920, 1080, 320, 200}};
-  Scaler scaler;
-  for (const auto& z : sizes) {
-    const int h = z.pageH;
-    const std::pair<int, int> ranges[] = {{0, 0}, {h - 1, h - 1}, {h / 2, h / 2}, {7, 40}, {1, h - 2}, {0, h - 1}};
-    for (const auto& [first, last] : ranges) {
-      SCOPED_TRACE(testing::Message() << z.outW << "x" << z.outH << " page " << z.pageW << "x" << h << " rows " << first
-                                      << ".." << last);
-      std::vector<std::uint8_t> before(static_cast<std::size_t>(z.pageW * h));
-      for (std::uint8_t& px : before) px = static_cast<std::uint8_t>(random());
-      std::vector<std::uint8_t> after = before;
-      for (int y = first; y <= last; ++y) {
-        for (int x = 0; x < z.pageW; ++x) after[static_cast<std::size_t>(y * z.pageW + x)] ^= 0x55;
-      }
-      const Picture picture = PlacePicture(z.outW, z.outH, z.pageW, h, false);
-      const auto size = static_cast<std::size_t>(z.outW * z.outH);
-      std::vector<std::uint32_t> got(size, 0x12345678u), old(size, 0x12345678u), want(size, 0x12345678u);
-      scaler.Scale(before.data(), colors, z.pageW, h, picture, got.data(), z.outW);
-      test::ScaleOracle(before.data(), colors, z.pageW, h, picture, old.data(), z.outW);
-      const Scaler::Rows rows =
-          scaler.ScaleRows(after.data(), colors, z.pageW, h, picture, got.data(), z.outW, first, last);
-      test::ScaleOracle(after.data(), colors, z.pageW, h, picture, want.data(), z.outW);
-      ASSERT_TRUE(got == want);
-      ASSERT_LE(rows.first, rows.last);
-      for (int y = 0; y < picture.rect.h; ++y) {
-        const auto at = static_cast<std::size_t>((picture.rect.y + y) * z.outW);
-        const bool differs = !std::equal(old.begin() + static_cast<std::ptrdiff_t>(at),
-                                         old.begin() + static_cast<std::ptrdiff_t>(at) + z.outW,
-                                         want.begin() + static_cast<std::ptrdiff_t>(at));
-        if (differs) {
-          EXPECT_GE(y, rows.first);
-          EXPECT_LE(y, rows.last);
+  for (const ScalerLevel level : LevelsHere()) {
+    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+    Scaler scaler(level);
+    for (const auto& z : sizes) {
+      const int h = z.pageH;
+      const std::pair<int, int> ranges[] = {{0, 0}, {h - 1, h - 1}, {h / 2, h / 2}, {7, 40}, {1, h - 2}, {0, h - 1}};
+      for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(testing::Message() << z.outW << "x" << z.outH << " page " << z.pageW << "x" << h << " rows "
+                                        << first << ".." << last);
+        std::vector<std::uint8_t> before(static_cast<std::size_t>(z.pageW * h));
+        for (std::uint8_t& px : before) px = static_cast<std::uint8_t>(random());
+        std::vector<std::uint8_t> after = before;
+        for (int y = first; y <= last; ++y) {
+          for (int x = 0; x < z.pageW; ++x) after[static_cast<std::size_t>(y * z.pageW + x)] ^= 0x55;
+        }
+        const Picture picture = PlacePicture(z.outW, z.outH, z.pageW, h, false);
+        const auto size = static_cast<std::size_t>(z.outW * z.outH);
+        std::vector<std::uint32_t> got(size, 0x12345678u), old(size, 0x12345678u), want(size, 0x12345678u);
+        scaler.Scale(before.data(), colors, z.pageW, h, picture, got.data(), z.outW);
+        test::ScaleOracle(before.data(), colors, z.pageW, h, picture, old.data(), z.outW);
+        const Scaler::Rows rows =
+            scaler.ScaleRows(after.data(), colors, z.pageW, h, picture, got.data(), z.outW, first, last);
+        test::ScaleOracle(after.data(), colors, z.pageW, h, picture, want.data(), z.outW);
+        ASSERT_TRUE(got == want);
+        ASSERT_LE(rows.first, rows.last);
+        for (int y = 0; y < picture.rect.h; ++y) {
+          const auto at = static_cast<std::size_t>((picture.rect.y + y) * z.outW);
+          const bool differs = !std::equal(old.begin() + static_cast<std::ptrdiff_t>(at),
+                                           old.begin() + static_cast<std::ptrdiff_t>(at) + z.outW,
+                                           want.begin() + static_cast<std::ptrdiff_t>(at));
+          if (differs) {
+            EXPECT_GE(y, rows.first);
+            EXPECT_LE(y, rows.last);
+          }
         }
       }
     }

@@ -108,33 +108,19 @@ inline __m128i Mix4(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
   return 16 * blocks;
 }
 
-bool HasAvx512() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") != 0;
-  }();
-  return has;
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
 #endif
 
 // Two rows mixed into a third by one weight.
-void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n, int weight) {
+void MixRows([[maybe_unused]] ScalerLevel level, const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+             std::size_t n, int weight) {
   std::size_t x = 0;
 #if defined(TROPF_SCALER_AVX2)
-  if (HasAvx512()) x = MixRowsAvx512(a, b, out, n, weight);
-  if (HasAvx2()) x += MixRowsAvx2(a + x, b + x, out + x, n - x, weight);
+  if (level >= ScalerLevel::kAvx512) x = MixRowsAvx512(a, b, out, n, weight);
+  if (level >= ScalerLevel::kAvx2) x += MixRowsAvx2(a + x, b + x, out + x, n - x, weight);
 #endif
 #if defined(__SSE2__)
   const __m128i w = _mm_set1_epi16(static_cast<std::int16_t>(weight));
-  for (; x + 4 <= n; x += 4) {
+  for (; level >= ScalerLevel::kSse2 && x + 4 <= n; x += 4) {
     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Mix4(pa, pb, w, w));
@@ -144,11 +130,11 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
 }
 
 // Two rows mixed into a third by a weight for each pixel (four copies each).
-void MixColumns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n,
-                const std::uint16_t* weights) {
+void MixColumns([[maybe_unused]] ScalerLevel level, const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                std::size_t n, const std::uint16_t* weights) {
   std::size_t x = 0;
 #if defined(__SSE2__)
-  for (; x + 4 <= n; x += 4) {
+  for (; level >= ScalerLevel::kSse2 && x + 4 <= n; x += 4) {
     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
     const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * x));
@@ -160,6 +146,24 @@ void MixColumns(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* o
 }
 
 }  // namespace
+
+ScalerLevel MachineScalerLevel() {
+  static const ScalerLevel level = [] {
+#if defined(TROPF_SCALER_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") != 0) return ScalerLevel::kAvx512;
+    if (__builtin_cpu_supports("avx2") != 0) return ScalerLevel::kAvx2;
+#endif
+#if defined(__SSE2__)
+    return ScalerLevel::kSse2;
+#else
+    return ScalerLevel::kPlain;
+#endif
+  }();
+  return level;
+}
+
+Scaler::Scaler(ScalerLevel widest) : level_(std::min(widest, MachineScalerLevel())) {}
 
 void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
   if (srcW == srcW_ && srcH == srcH_ && picture == picture_) return;
@@ -200,7 +204,7 @@ void Scaler::Prepare(int srcW, int srcH, const Picture& picture) {
   converted_.assign(srcColumns + 32, 0);  // room for a block's whole loads past the row's end
   blocksX_ = 0;
 #if defined(TROPF_SCALER_AVX2)
-  if (!xWhole_ && HasAvx512()) {
+  if (!xWhole_ && level_ >= ScalerLevel::kAvx512) {
     // Mixed columns with their next one only, sixteen outputs within sixteen sources.
     bool fits = true;
     const std::size_t blocks = n / 16;
@@ -271,7 +275,7 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
     std::uint32_t* t = table_.data();
     const auto w = static_cast<std::size_t>(srcW_);
     for (std::size_t x = 0; x < w; ++x) t[x] = colors[in[x]];
-    for (std::size_t j = 0; j < weightsX_.size(); ++j) MixRows(t, t + 1, t + (1 + j) * w, w - 1, weightsX_[j]);
+    for (std::size_t j = 0; j < weightsX_.size(); ++j) MixRows(level_, t, t + 1, t + (1 + j) * w, w - 1, weightsX_[j]);
     const std::int32_t* entry = entryX_.data();
     for (std::size_t d = 0; d < n; ++d) out[d] = t[entry[d]];
   } else {
@@ -283,7 +287,7 @@ const std::uint32_t* Scaler::Row(const std::uint8_t* src, const std::uint32_t* c
       // The second colour only where it counts: a weight of 0 keeps the first.
       std::uint32_t* b = seconds_.data();
       for (const MixedColumn& m : mixedX_) b[m.at] = c[m.second];
-      MixColumns(out, b, out, n, weightX_.data());
+      MixColumns(level_, out, b, out, n, weightX_.data());
     }
   }
   return out;
@@ -320,7 +324,7 @@ Scaler::Rows Scaler::ScaleRows(const std::uint8_t* src, const std::uint32_t* col
     }
     const std::uint32_t* a = Row(src, colors, s.first);
     const std::uint32_t* b = Row(src, colors, s.second);
-    MixRows(a, b, out, w, s.weight);
+    MixRows(level_, a, b, out, w, s.weight);
   }
   return written;
 }

@@ -16,8 +16,19 @@
 
 namespace tropf {
 
+// The widest instructions a scaler may use. Every level gives the same
+// pixels; a scaler takes the widest the processor has, up to the one asked
+// for (tests take each in turn).
+enum class ScalerLevel { kPlain, kSse2, kAvx2, kAvx512 };
+
+// The widest level this processor and build have.
+ScalerLevel MachineScalerLevel();
+
 class Scaler {
  public:
+  explicit Scaler(ScalerLevel widest = ScalerLevel::kAvx512);
+  ScalerLevel Level() const { return level_; }
+
   // Writes the picture's rectangle of dst (pitch in pixels); leaves the rest alone.
   void Scale(const std::uint8_t* src, const std::uint32_t* colors, int srcW, int srcH, const Picture& picture,
              std::uint32_t* dst, int dstPitch);
@@ -37,6 +48,7 @@ class Scaler {
   const std::uint32_t* Row(const std::uint8_t* src, const std::uint32_t* colors, int row,
                            std::uint32_t* into = nullptr);
 
+  ScalerLevel level_;
   int srcW_ = 0, srcH_ = 0;
   Picture picture_{};
   std::vector<AxisSample> xs_, ys_;
