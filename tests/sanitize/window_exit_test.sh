@@ -15,16 +15,11 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 fail() { echo "FAIL: $*" >&2; FAILURES=$((FAILURES + 1)); }
 
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }; done
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+start_xvfb "$WORK" 1280x1024 || { echo "FAIL: Xvfb did not start"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$SUPP"
 
 for c in "alt+F4 0" "TERM 143"; do
