@@ -9,5 +9,6 @@ BUILD=${1:-build}
 echo "Browser (Debian's chromium, headless):"
 node bench/web_cpu.mjs --site build-web/site --seconds 10
 node bench/web_cpu.mjs --site build-web/site --seconds 10 --height 1060
+node bench/web_cpu.mjs --site build-web/site --seconds 10 --floor
 echo "Window (Xvfb):"
 bash bench/display_bench.sh "$BUILD" 2>&1 | grep "^speed 1×"
