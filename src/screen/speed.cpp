@@ -78,6 +78,15 @@ std::int64_t PaceAheadNs(const Pace& pace, std::int64_t realNs, std::int64_t mac
   return Scale(machineNs - pace.machineBaseNs, 1.0 / pace.speed) - (realNs - pace.realBaseNs);
 }
 
+std::int64_t KeepPaceAheadNs(Pace& pace, std::int64_t realNs, std::int64_t machineNs) {
+  const std::int64_t ahead = PaceAheadNs(pace, realNs, machineNs);
+  if (ahead < -kPaceSkipBehindNs || machineNs < pace.machineBaseNs) {
+    RebasePace(pace, realNs, machineNs);
+    return 0;
+  }
+  return ahead;
+}
+
 std::int64_t WaitClockNs(const Pace& pace, std::int64_t realNs) {
   return pace.waitBaseNs + Scale(realNs - pace.waitRealBaseNs, WaitRate(pace.speed));
 }

@@ -66,6 +66,12 @@ void RebasePace(Pace& pace, std::int64_t realNs, std::int64_t machineNs);
 // behind). Always 0 at max.
 std::int64_t PaceAheadNs(const Pace& pace, std::int64_t realNs, std::int64_t machineNs);
 
+// How far the machine is ahead of its pace now, for a host deciding whether
+// to wait. Far behind (a stall) or with a machine clock started afresh (new
+// screen services), the pace starts again from here instead (RebasePace) and
+// nothing is ahead.
+std::int64_t KeepPaceAheadNs(Pace& pace, std::int64_t realNs, std::int64_t machineNs);
+
 // The waits' clock at real time `realNs`, and the real time at which it
 // reaches `waitNs`.
 std::int64_t WaitClockNs(const Pace& pace, std::int64_t realNs);

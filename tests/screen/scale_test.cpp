@@ -150,6 +150,16 @@ TEST(SharpBilinear, ScalerMixesByUnequalWeightsEachWay) {
   }
 }
 
+// Repeatable pseudo-random numbers for the test pages and their colours.
+struct Lcg {
+  std::uint32_t seed;
+  std::uint32_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  }
+  std::uint32_t Color() { return 0xFF000000u | ((*this)() & 0xFFFFFFu); }  // opaque, as PackColor gives
+};
+
 // The instruction levels this processor has, each a scaler of its own.
 std::vector<ScalerLevel> LevelsHere() {
   std::vector<ScalerLevel> levels;
@@ -170,13 +180,9 @@ TEST(SharpBilinear, AScalerTakesTheLevelAskedForOrTheWidestThereIs) {
 // at every instruction level the processor has: the same pixels as the
 // pixel-by-pixel scaling, and nothing outside the picture touched.
 TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
-  std::uint32_t seed = 12345;
-  const auto random = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  Lcg random{12345};
   std::uint32_t colors[256];
-  for (std::uint32_t& c : colors) c = 0xFF000000u | (random() & 0xFFFFFFu);
+  for (std::uint32_t& c : colors) c = random.Color();
   struct Page {
     int w, h;
     std::vector<std::uint8_t> pixels;
@@ -217,13 +223,9 @@ TEST(SharpBilinear, ScalerGivesThePixelByPixelResultForEveryWindowSize) {
 // picture gives the whole new picture, and the rows said to be written are
 // the only ones that differ from the last picture.
 TEST(SharpBilinear, ScalingOnlyTheChangedRowsGivesTheWholeNewPicture) {
-  std::uint32_t seed = 777;
-  const auto random = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  Lcg random{777};
   std::uint32_t colors[256];
-  for (std::uint32_t& c : colors) c = 0xFF000000u | (random() & 0xFFFFFFu);
+  for (std::uint32_t& c : colors) c = random.Color();
   const struct {
     int outW, outH, pageW, pageH;
   } sizes[] = {{1600, 1200, 640, 480}, {1280, 960, 640, 480}, {1000, 750, 320, 200}, {1920, 1080, 320, 200}};

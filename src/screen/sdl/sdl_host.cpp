@@ -250,12 +250,7 @@ void SdlHost::Rebase() { RebasePace(pace_, NowNs(), MachineNs()); }
 
 void SdlHost::KeepPace() {
   std::int64_t now = NowNs();
-  const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
-  // Far behind, or a machine clock started afresh (new screen services).
-  if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
-    Rebase();
-    return;
-  }
+  const std::int64_t ahead = KeepPaceAheadNs(pace_, now, MachineNs());
   if (ahead <= kPaceSleepAheadNs) return;
   const std::int64_t deadline = now + ahead;
   const std::int64_t base = pace_.realBaseNs;

@@ -138,13 +138,9 @@ void WebHost::ChangeSpeed(double speed) {
 void WebHost::KeepPace() {
   for (;;) {
     const std::int64_t now = NowNs();
-    const std::int64_t ahead = PaceAheadNs(pace_, now, MachineNs());
-    // Far behind (a stall, a throttled background tab), or a machine clock
-    // started afresh: go on from here at the pace, without racing.
-    if (ahead < -kPaceSkipBehindNs || MachineNs() < pace_.machineBaseNs) {
-      Rebase();
-      return;
-    }
+    // After a stall or a throttled background tab the pace goes on from
+    // here, without racing.
+    const std::int64_t ahead = KeepPaceAheadNs(pace_, now, MachineNs());
     if (ahead <= kWebSleepAheadNs) return;
     if (now - lastPresentNs_ >= kFrameNs) PresentIfChanged();
     SleepNs(std::min(ahead, lastPresentNs_ + kFrameNs - now));
